@@ -2,10 +2,12 @@
 // surface, streamline and time docks open, the view keeps a usable width,
 // and opening a dock beside another takes its room from that side.
 
+#include "../frame/doubles/managerdoubles.h"
 #include "dockreach.h"
 #include "tst_mainwindowdoubles.h"
 
 #include "core/prompt.h"
+#include "frame/simulationmanager.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
 
@@ -13,6 +15,7 @@
 #include <QDockWidget>
 #include <QLayout>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +31,68 @@ void DockWidthsSettle(QWidget &window)
         QCoreApplication::processEvents();
     }
     window.layout()->activate();
+}
+
+// Qt lays a tab behind another outside the window, still visible.
+bool DockInFront(const QMainWindow &window, const QDockWidget &dock)
+{
+    return dock.isVisible() && window.rect().contains(dock.geometry());
+}
+
+// Where the dock's tab is and whether the whole of it is in sight; false
+// when the dock is no tab.
+bool DockTabInSight(const QMainWindow &window, const QDockWidget &dock)
+{
+    for (const QTabBar *bar : window.findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible())
+            continue;
+        for (int i = 0; i < bar->count(); ++i) {
+            if (bar->tabText(i) == dock.windowTitle())
+                return bar->rect().contains(bar->tabRect(i));
+        }
+    }
+    return false;
+}
+
+// Clicks the dock's tab as the user does; false when it has none in sight.
+bool ClickDockTab(const QMainWindow &window, const QDockWidget &dock)
+{
+    for (QTabBar *bar : window.findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (int i = 0; bar->isVisible() && i < bar->count(); ++i) {
+            if (bar->tabText(i) == dock.windowTitle()) {
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Opens the dock as its command does: an item dock closes the others and
+// shows, a transform dock is shown and raised by the window.
+CDockWidget *OpenDockAsItsCommand(CMainWindow &window, CMainWindow::MainDock_e which)
+{
+    CDockWidget *dock = window.GetMainDock(which);
+    if (which == CMainWindow::Dock_Rotate) {
+        window.SlotRotate();
+    } else {
+        emit dock->SignalCloseExcept(dock);
+        dock->show();
+    }
+    DockWidthsSettle(window);
+    DockWidthsSettle(window);
+    return dock;
+}
+
+// The docks in front, for a failure message.
+QString DockFronts(const QMainWindow &window)
+{
+    QStringList fronts;
+    for (const QDockWidget *dock : window.findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (DockInFront(window, *dock))
+            fronts.append(dock->windowTitle());
+    }
+    return fronts.join(QStringLiteral(", "));
 }
 } // namespace
 
@@ -47,6 +112,10 @@ private slots:
     void docksTakeWidthBackWhenTheWindowGrows();
     void formsFitBesideAnotherDock_data();
     void formsFitBesideAnotherDock();
+    void openedDockStaysInFront_data();
+    void openedDockStaysInFront();
+    void tabBroughtForwardStaysInFront();
+    void docksOpenedInTurnStayInFront();
 
 private:
     std::unique_ptr<CMainWindow> MakeWindow(const QSize &size);
@@ -305,6 +374,172 @@ void TestMainWindowDockWidths::formsFitBesideAnotherDock()
                             .arg(std::max(dock->Form()->minimumWidth(), dock->Form()->minimumSizeHint().width()))));
     const QStringList out = DockReach::ControlsOutOfReach(*dock);
     QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("; "))));
+}
+
+void TestMainWindowDockWidths::openedDockStaysInFront_data()
+{
+    QTest::addColumn<QSize>("size");
+    // A time series loaded before the dock opens, not only while it is open.
+    QTest::addColumn<bool>("series");
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QSize>("resized");
+    const struct
+    {
+        const char *name;
+        CMainWindow::MainDock_e which;
+    } docks[] = {
+        {"coordinate surface", CMainWindow::Dock_CoordinateSurface},
+        {"surface", CMainWindow::Dock_Surface},
+        {"streamline", CMainWindow::Dock_Streamline},
+        {"rotate", CMainWindow::Dock_Rotate},
+    };
+    for (const auto &dock : docks) {
+        QTest::addRow("800 x 600, %s", dock.name) << QSize(800, 600) << false << int(dock.which) << QSize(1000, 800);
+        QTest::addRow("800 x 600, %s beside time", dock.name)
+            << QSize(800, 600) << true << int(dock.which) << QSize(1000, 800);
+        QTest::addRow("1600 x 1000, %s beside time", dock.name)
+            << QSize(1600, 1000) << true << int(dock.which) << QSize(1000, 800);
+        QTest::addRow("1000 x 800, %s beside time", dock.name)
+            << QSize(1000, 800) << true << int(dock.which) << QSize(800, 600);
+    }
+}
+
+void TestMainWindowDockWidths::openedDockStaysInFront()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, series);
+    QFETCH(int, which);
+    QFETCH(QSize, resized);
+    const std::unique_ptr<CMainWindow> window = MakeWindow(size);
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    const qint64 viewerId = window->GetActiveViewerId();
+    QVERIFY(viewerId != -1);
+    auto *simulation = new CFakeSimulation(QStringLiteral("series"));
+    const qint64 simulationId = simulations->AddSimulation(simulation, viewerId);
+    simulations->SetActiveSimulation(viewerId, simulationId);
+    window->SlotActiveSimulationChanged();
+    DockWidthsSettle(*window);
+    CDockWidget *time = window->GetMainDock(CMainWindow::Dock_Time);
+    QVERIFY(time->isHidden());
+    // Saved times read in, as a reader tells when it loaded a series: the
+    // time dock shows itself.
+    int steps = 0;
+    const auto loadSeries = [&] {
+        for (const int last = steps + 3; steps < last;) {
+            ++steps;
+            simulation->AddTimeStep(double(steps), steps);
+        }
+        simulations->SlotSimulationTransientChanged(simulationId);
+        DockWidthsSettle(*window);
+        DockWidthsSettle(*window);
+    };
+    if (series) {
+        loadSeries();
+        QVERIFY(time->isVisible());
+    }
+    const CDockWidget *dock = OpenDockAsItsCommand(*window, CMainWindow::MainDock_e(which));
+    QVERIFY2(DockInFront(*window, *dock), qPrintable(DockFronts(*window)));
+    const auto tabsInSight = [&] {
+        // A dock moved or tabbed to make room shows where it went.
+        for (QDockWidget *other : window->findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (other->isHidden() || other->isFloating() || window->tabifiedDockWidgets(other).isEmpty())
+                continue;
+            if (!DockTabInSight(*window, *other))
+                return other->windowTitle();
+        }
+        return QString();
+    };
+    QCOMPARE(tabsInSight(), QString());
+
+    // A series loaded while the dock is open: the time dock, shown first or
+    // again, stays behind it.
+    loadSeries();
+    QVERIFY(time->isVisible());
+    QVERIFY2(DockInFront(*window, *dock), qPrintable(DockFronts(*window)));
+    QCOMPARE(tabsInSight(), QString());
+    for (const QSize &to : {resized, size}) {
+        window->resize(to);
+        DockWidthsSettle(*window);
+        DockWidthsSettle(*window);
+        QVERIFY2(DockInFront(*window, *dock),
+                 qPrintable(QStringLiteral("%1 x %2: %3").arg(to.width()).arg(to.height()).arg(DockFronts(*window))));
+        QCOMPARE(tabsInSight(), QString());
+    }
+    simulations->CloseSimulationInViewer(simulationId, viewerId);
+    window->SlotActiveSimulationChanged();
+}
+
+void TestMainWindowDockWidths::tabBroughtForwardStaysInFront()
+{
+    const std::unique_ptr<CMainWindow> window = MakeWindow(QSize(800, 600));
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    const qint64 viewerId = window->GetActiveViewerId();
+    auto *simulation = new CFakeSimulation(QStringLiteral("series"));
+    for (int step = 1; step <= 3; ++step)
+        simulation->AddTimeStep(double(step), step);
+    const qint64 simulationId = simulations->AddSimulation(simulation, viewerId);
+    simulations->SetActiveSimulation(viewerId, simulationId);
+    window->SlotActiveSimulationChanged();
+    DockWidthsSettle(*window);
+    CDockWidget *time = window->GetMainDock(CMainWindow::Dock_Time);
+    QVERIFY(time->isVisible());
+    const CDockWidget *surface = OpenDockAsItsCommand(*window, CMainWindow::Dock_Surface);
+    QVERIFY2(DockInFront(*window, *surface), qPrintable(DockFronts(*window)));
+
+    // The user brings the time dock's tab forward: it stays there while the
+    // window changes size.
+    QVERIFY2(ClickDockTab(*window, *time), qPrintable(DockFronts(*window)));
+    DockWidthsSettle(*window);
+    QVERIFY2(DockInFront(*window, *time), qPrintable(DockFronts(*window)));
+    for (const QSize &to : {QSize(1000, 800), QSize(800, 600)}) {
+        window->resize(to);
+        DockWidthsSettle(*window);
+        DockWidthsSettle(*window);
+        QVERIFY2(DockInFront(*window, *time),
+                 qPrintable(QStringLiteral("%1 x %2: %3").arg(to.width()).arg(to.height()).arg(DockFronts(*window))));
+    }
+    // Opened again by its command, the surface dock comes forward.
+    OpenDockAsItsCommand(*window, CMainWindow::Dock_Surface);
+    QVERIFY2(DockInFront(*window, *surface), qPrintable(DockFronts(*window)));
+    simulations->CloseSimulationInViewer(simulationId, viewerId);
+    window->SlotActiveSimulationChanged();
+}
+
+void TestMainWindowDockWidths::docksOpenedInTurnStayInFront()
+{
+    // A user's session: a series analysed at 800 x 600, a coordinate
+    // surface made, the window enlarged, a surface made, the window made
+    // smaller in two steps.
+    const std::unique_ptr<CMainWindow> window = MakeWindow(QSize(800, 600));
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    const qint64 viewerId = window->GetActiveViewerId();
+    auto *simulation = new CFakeSimulation(QStringLiteral("series"));
+    for (int step = 1; step <= 3; ++step)
+        simulation->AddTimeStep(double(step), step);
+    const qint64 simulationId = simulations->AddSimulation(simulation, viewerId);
+    simulations->SetActiveSimulation(viewerId, simulationId);
+    window->SlotActiveSimulationChanged();
+    DockWidthsSettle(*window);
+    QVERIFY(window->GetMainDock(CMainWindow::Dock_Time)->isVisible());
+    const auto resize = [&](const QSize &size) {
+        window->resize(size);
+        DockWidthsSettle(*window);
+        DockWidthsSettle(*window);
+    };
+    const CDockWidget *section = OpenDockAsItsCommand(*window, CMainWindow::Dock_CoordinateSurface);
+    QVERIFY2(DockInFront(*window, *section), qPrintable(DockFronts(*window)));
+    resize(QSize(1600, 1000));
+    QVERIFY2(DockInFront(*window, *section), qPrintable(DockFronts(*window)));
+    const CDockWidget *surface = OpenDockAsItsCommand(*window, CMainWindow::Dock_Surface);
+    QVERIFY(section->isHidden());
+    for (const QSize &size : {QSize(1600, 1000), QSize(1000, 800), QSize(800, 600)}) {
+        resize(size);
+        const QString fronts = DockFronts(*window);
+        QVERIFY2(DockInFront(*window, *surface),
+                 qPrintable(QStringLiteral("%1 x %2: %3").arg(size.width()).arg(size.height()).arg(fronts)));
+    }
+    simulations->CloseSimulationInViewer(simulationId, viewerId);
+    window->SlotActiveSimulationChanged();
 }
 
 QTEST_MAIN(TestMainWindowDockWidths)

@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpacerItem>
 #include <QTimer>
 
@@ -463,7 +464,10 @@ void CTimeDock::SetActiveSimulation(qint64 viewerId, qint64 simulationId)
         hide();
         return;
     }
-    show();
+    {
+        const QScopedValueRollback<bool> showing(m_showingItself, true);
+        show();
+    }
     m_refreshing = true;
     const double start = EffectiveStart();
     const double end = EffectiveEnd(*simulation);

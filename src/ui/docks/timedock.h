@@ -63,6 +63,9 @@ public:
     double GetStart() const { return m_start; }
     double GetEnd() const { return m_end; }
     bool IsPlaying() const;
+    // True while the dock shows itself for a simulation that has a series:
+    // it opens beside the dock the user works in, not in front of it.
+    bool IsShowingItself() const { return m_showingItself; }
 
     // Number text as the edits show it, and as values are handed on between
     // operations (every digit, so that nothing lands elsewhere).
@@ -128,6 +131,7 @@ private:
 
     std::unique_ptr<SForm> m_form;
     bool m_refreshing = false;
+    bool m_showingItself = false;
     QList<SPairSettings> m_pairs;
     qint64 m_viewerId = -1;
     qint64 m_simulationId = -1;

@@ -464,11 +464,17 @@ private:
     QList<QDockWidget *> DocksShownAt(Qt::DockWidgetArea area) const;
     // Side docks that together would leave the view less than its share go
     // into one dock area, as tabs beside the docks there; they go back to
-    // their own area once the window has room for both sides again. opened
-    // names a dock that has just opened and stays in front.
-    void ArrangeSideDocks(QDockWidget *opened);
+    // their own area once the window has room for both sides again. The
+    // front dock stays the visible tab.
+    void ArrangeSideDocks();
     // Arranges and fits both sides once the window has laid out.
     void QueueSideDockRefit();
+    // The dock the user opened or brought forward last, while it is open and
+    // docked; null otherwise.
+    QDockWidget *FrontDock() const;
+    // Notes a dock opened or brought forward as the front dock, unless the
+    // window did it while arranging or the dock showed itself.
+    void NoteFrontDock(QDockWidget *dock);
 
     // Actions and menus: the factory, the tables, the module tool buttons
     // and the menu bar.
@@ -517,6 +523,9 @@ private:
     bool m_savedMaximized = false;
     // A refit of the side docks is queued after a resize.
     bool m_dockRefitPending = false;
+    // True while the window itself moves and tabs docks.
+    bool m_arrangingDocks = false;
+    QPointer<QDockWidget> m_frontDock;
     // Docks moved into the other side's area to keep the view's share, with
     // the area each came from.
     struct SMovedDock

@@ -14,8 +14,10 @@
 #include "ui/docks/translatedatadock.h"
 #include "ui/analysis/analyzeitempropertydock.h"
 
+#include <QAction>
 #include <QLayout>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -39,6 +41,19 @@ void CMainWindow::CreateDockWidgets()
     add(Dock_Extreme, new CExtremeDataDock(this));
     add(Dock_ISOSurface, new CISOSurfaceDataDock(this));
     add(Dock_Terminal, new CTerminalDockWidget(this));
+
+    // A dock its command opens again while it is a tab behind another comes
+    // forward.
+    connect(this, &CMainWindow::SignalCloseExcept, this, [this](QWidget *keep) {
+        auto *dock = qobject_cast<QDockWidget *>(keep);
+        if (!dock || dock->parentWidget() != this)
+            return;
+        m_frontDock = dock;
+        QueueSideDockRefit();
+    });
+    // A tab the user clicked, the items' tab among them, or a dock a command
+    // raised.
+    connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, &CMainWindow::NoteFrontDock);
 }
 
 namespace
@@ -75,6 +90,12 @@ void CMainWindow::RegisterDockWidget(CDockWidget *dock)
     if (!known) {
         ConnectDock(dock, this, CSelectableManager::Instance());
         dock->FitFormInScrollArea();
+        // Checked when the dock is shown after being closed, not when its
+        // tab comes forward or the layout moves it.
+        connect(dock->toggleViewAction(), &QAction::toggled, this, [this, dock](bool open) {
+            if (open)
+                NoteFrontDock(dock);
+        });
         connect(dock, &QDockWidget::visibilityChanged, this, [this, dock](bool visible) {
             // The window lays the dock out after it is shown; the dock may be
             // gone by then.
@@ -142,8 +163,36 @@ void CMainWindow::FitSideDocks(Qt::DockWidgetArea area, QDockWidget *opened)
         resizeDocks({shown.first()}, {wanted}, Qt::Horizontal);
 }
 
-void CMainWindow::ArrangeSideDocks(QDockWidget *opened)
+QDockWidget *CMainWindow::FrontDock() const
 {
+    QDockWidget *front = m_frontDock;
+    return front && !front->isHidden() && !front->isFloating() ? front : nullptr;
+}
+
+void CMainWindow::NoteFrontDock(QDockWidget *dock)
+{
+    // A tab the window put in front while arranging was not the user's
+    // choice, nor is the time dock that opens for a loaded series.
+    if (m_arrangingDocks)
+        return;
+    if (const auto *time = qobject_cast<const CTimeDock *>(dock); time && time->IsShowingItself())
+        return;
+    m_frontDock = dock;
+}
+
+void CMainWindow::ArrangeSideDocks()
+{
+    const QScopedValueRollback<bool> arranging(m_arrangingDocks, true);
+    QDockWidget *front = FrontDock();
+    // A new tab group gets its tab bar when the layout runs; only then can
+    // the front dock's tab be raised in it.
+    const auto settle = [this, front] {
+        layout()->activate();
+        if (front && !tabifiedDockWidgets(front).isEmpty()) {
+            front->raise();
+            layout()->activate();
+        }
+    };
     QList<QDockWidget *> open;
     for (QDockWidget *dock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         // A tab behind another is open, though not visible.
@@ -186,27 +235,29 @@ void CMainWindow::ArrangeSideDocks(QDockWidget *opened)
         }
         m_movedDocks.clear();
         // The widths fitted next read the new arrangement.
-        layout()->activate();
+        settle();
         return;
     }
     // The side that needs the more width takes the other's docks: the
     // column is then as narrow as its widest form.
     Qt::DockWidgetArea target = right > left ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;
     if (right == left)
-        target = opened ? home(opened) : Qt::RightDockWidgetArea;
-    // The newcomers become tabs of a dock other than the opened one, so
-    // that the opened dock keeps its place in front, and of the tallest, so
-    // that the column needs no more height.
+        target = front && IsSideArea(home(front)) ? home(front) : Qt::RightDockWidgetArea;
+    // The newcomers become tabs of a dock other than the front one, so that
+    // it keeps its place in front, and of the tallest, so that the column
+    // needs no more height.
     QDockWidget *anchor = nullptr;
     for (QDockWidget *dock : qAsConst(open)) {
         if (dockWidgetArea(dock) != target)
             continue;
-        if (!anchor || anchor == opened ||
-            (dock != opened && dock->minimumSizeHint().height() > anchor->minimumSizeHint().height()))
+        if (!anchor || anchor == front ||
+            (dock != front && dock->minimumSizeHint().height() > anchor->minimumSizeHint().height()))
             anchor = dock;
     }
-    if (!anchor)
+    if (!anchor) {
+        settle();
         return;
+    }
     // Three docks stacked there already leave no height for a tab bar: all
     // of the column then shares one tab group.
     const bool oneGroup = std::count_if(open.cbegin(), open.cend(), [this, target](QDockWidget *dock) {
@@ -219,9 +270,7 @@ void CMainWindow::ArrangeSideDocks(QDockWidget *opened)
             m_movedDocks.append({dock, dockWidgetArea(dock)});
         tabifyDockWidget(anchor, dock);
     }
-    if (opened)
-        opened->raise();
-    layout()->activate();
+    settle();
 }
 
 void CMainWindow::QueueSideDockRefit()
@@ -231,7 +280,7 @@ void CMainWindow::QueueSideDockRefit()
     m_dockRefitPending = true;
     QTimer::singleShot(0, this, [this] {
         m_dockRefitPending = false;
-        ArrangeSideDocks(nullptr);
+        ArrangeSideDocks();
         FitSideDocks(Qt::LeftDockWidgetArea, nullptr);
         FitSideDocks(Qt::RightDockWidgetArea, nullptr);
     });
@@ -242,7 +291,7 @@ void CMainWindow::FitOpenedDock(QDockWidget *dock)
     if (!dock->isVisible() || dock->isFloating() || !isVisible())
         return;
     if (IsSideArea(dockWidgetArea(dock)))
-        ArrangeSideDocks(dock);
+        ArrangeSideDocks();
     const Qt::DockWidgetArea area = dockWidgetArea(dock);
     if (area == Qt::NoDockWidgetArea)
         return;

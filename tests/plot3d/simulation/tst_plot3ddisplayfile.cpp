@@ -5,9 +5,11 @@
 
 #include "plot3dcommandsfixture.h"
 
+#include "core/transform.h"
 #include "grid/gridfiledescriptor.h"
 #include "frame/displaysettingsseam.h"
 #include "modules/plot3d/plot3drecordsource.h"
+#include "selectables/streamline/streamlineselectable.h"
 #include "ui/dialogs/listdialoginterface.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
@@ -43,6 +45,21 @@ bool WriteFile(const QString &path, const QByteArray &bytes)
 bool WriteJson(const QString &path, const QJsonObject &document)
 {
     return WriteFile(path, QJsonDocument(document).toJson());
+}
+
+// A block of nodes one apart from the corner.
+SP3dBlock DisplayFileLatticeBlock(const IVector3D &dims, const DVector3D &corner)
+{
+    SP3dBlock block;
+    block.i = dims.x, block.j = dims.y, block.k = dims.z;
+    for (qint64 k = 0; k < dims.z; ++k)
+        for (qint64 j = 0; j < dims.y; ++j)
+            for (qint64 i = 0; i < dims.x; ++i) {
+                block.xyz[0].push_back(corner.x + double(i));
+                block.xyz[1].push_back(corner.y + double(j));
+                block.xyz[2].push_back(corner.z + double(k));
+            }
+    return block;
 }
 
 int StreamlineCount(qint64 simulationId)
@@ -163,6 +180,7 @@ private slots:
     void dataFiles();
     void loadedSimulationKeepsItsData();
     void severalGridFiles();
+    void savedCaseKeepsItsMovedBlock();
 
 private:
     qint64 SimulationId() const { return m_fixture->SimulationId(); }
@@ -756,6 +774,65 @@ void TestPlot3DDisplayFile::severalGridFiles()
     QVERIFY(m_requests.at(1).indices.isEmpty());
     QCOMPARE(m_requests.at(1).qFile, QStringLiteral("/gone/q2.q"));
     QVERIFY(m_requests.at(1).functionFiles.isEmpty());
+}
+
+void TestPlot3DDisplayFile::savedCaseKeepsItsMovedBlock()
+{
+    UseRecordSource();
+    SP3dVariant variant;
+    variant.marker = 4;
+    const QString grid = m_case->filePath("lattice.x");
+    QVERIFY(WriteBytes(grid, BuildPlot3D(variant, {DisplayFileLatticeBlock(IVector3D(3, 3, 3), DVector3D(0, 0, 0)),
+                                                   DisplayFileLatticeBlock(IVector3D(2, 2, 2), DVector3D(5, 0, 0))})));
+    CDescribingRecordSource source(m_requests);
+    source.SetSingleFiles(grid, {0, 1}, QString(), {}, {}, false);
+    Simulation()->LoadData(source.GetGridRecord(), CDataPack(), {}, false, false);
+    const qint64 movedId = Simulation()->FindBlockIdByFileIndex(1);
+    QVERIFY(movedId != -1);
+    // Block 2 moved by (10, 0, 0), as the translate dock moves it, and a
+    // streamline seeded in it where it went: outside every block unmoved.
+    STransform shift;
+    shift.PreTranslate(DVector3D(10.0, 0.0, 0.0));
+    Simulation()->GetItem(movedId, -1)->ApplyToTree(shift, true);
+    const DMatrix4x4 moved = Simulation()->GetItem(movedId, -1)->GetGridTransform();
+    QVERIFY(!moved.IsIdentity());
+    const DVector3D seed(15.5, 0.5, 0.5);
+    const qint64 streamlineId = Simulation()->CreateStreamline(kPlot3DDisplayFileViewer, false);
+    auto *streamline = dynamic_cast<CStreamlineSelectable *>(
+        CSelectableManager::Instance()->GetSelectable(kPlot3DDisplayFileViewer, SimulationId(), streamlineId));
+    QVERIFY(streamline);
+    streamline->AddSeed(seed);
+    qint64 cell = -1;
+    QVERIFY(CBlock::LocatePoint(*Simulation(), 1, seed.x, seed.y, seed.z, nullptr, cell, -1.0));
+
+    // Saved, closed (its display file written), and opened again through
+    // that display file.
+    const QByteArray saved = Simulation()->Save();
+    QVERIFY(Simulation()->WriteDisplayFile(kPlot3DDisplayFileViewer));
+    QCOMPARE(Written().size(), 1);
+    m_fixture.reset();
+    m_requests.clear();
+    m_simulation = new CRecordingSimulation;
+    m_fixture.reset(new CCommandsFixture({kPlot3DDisplayFileViewer}, m_simulation));
+    m_runner.QueueDialog([](QDialog &) { return int(QDialog::Accepted); });
+    QVERIFY(Simulation()->Load(saved, 1.0));
+    QCOMPARE(Simulation()->GetDisplayFilePath(), m_case->filePath(Written().first()));
+    QCOMPARE(m_requests.size(), 1);
+
+    const CItem *block = Simulation()->GetItem(movedId, -1);
+    QVERIFY(block);
+    QCOMPARE(block->GetGridTransform(), moved);
+    QCOMPARE(CGridManager::Instance()->GetItemTransform(SimulationId(), movedId, -1.0).matrix, moved);
+    const SelectableList streamlines =
+        CSelectableManager::Instance()->GetSelectables(kPlot3DDisplayFileViewer, SimulationId(), 64, false);
+    QCOMPARE(streamlines.size(), 1);
+    const auto *restored = dynamic_cast<CStreamlineSelectable *>(streamlines.first());
+    QVERIFY(restored);
+    QCOMPARE(restored->GetSeeds(), QVector<DVector3D>{seed});
+    // The streamline starts inside the block where it went.
+    cell = -1;
+    const CItem *found = CBlock::LocatePoint(*Simulation(), 1, seed.x, seed.y, seed.z, nullptr, cell, -1.0);
+    QCOMPARE(found, block);
 }
 
 QTEST_MAIN(TestPlot3DDisplayFile)
