@@ -4,9 +4,19 @@
 #include <QDebug>
 #include <QLoggingCategory>
 
+#include <mutex>
+
 namespace
 {
 Q_LOGGING_CATEGORY(DebugLogCategory, "vorna.debuglog")
+
+// Workers log too: one line at a time into the file's stream, and through
+// Qt's message formatting, whose own lock the thread checker cannot see.
+std::mutex &OutputMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 } // namespace
 
 const char *CDebugLog::CategoryName()
@@ -73,6 +83,7 @@ void CDebugLog::Log(const QString &message, int level, bool withTime, bool withD
         if (last > 0)
             text += QStringLiteral(" DT: %1").arg(now - last);
     }
+    const std::lock_guard<std::mutex> lock(OutputMutex());
     if (!m_fileName.isEmpty()) {
         m_stream << text << '\n';
         m_stream.flush();
