@@ -635,7 +635,8 @@ void COpenGLDrawer::SelectInBand(bool whollyInside)
 
 void COpenGLDrawer::FinishSelection(qint64 simulationId)
 {
-    CWidgetManager::Instance()->UpdateViewer(m_viewerId, false, false);
+    // The window's edit actions and toolbars follow the new selection.
+    CWidgetManager::Instance()->UpdateViewer(m_viewerId, false, true);
     update();
     if (IItemPanel *panel = CSimulationManager::Instance()->GetItemPanel(m_viewerId, simulationId))
         panel->UpdateSelection();

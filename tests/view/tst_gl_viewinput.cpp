@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +44,11 @@ public:
     {
         return CSimulationManager::Instance()->GetActiveSimulationId(viewerId);
     }
-    void UpdateViewer(qint64, bool, bool) override {}
+    void UpdateViewer(qint64 viewerId, bool, bool refreshControls) override
+    {
+        if (refreshControls)
+            controlRefreshes.append(viewerId);
+    }
     void SetViewerUpdatesSuspended(qint64, bool) override {}
     void NotifyViewerChanged(qint64) override {}
     void NotifyViewerItemsChanged(qint64, qint64, qint64) override {}
@@ -56,6 +61,8 @@ public:
 
     QString status;
     int terminalRuns = 0;
+    // The viewers whose window controls were asked to follow a change.
+    QVector<qint64> controlRefreshes;
 };
 
 class CCountingSimulation : public CSceneSimulation
@@ -164,6 +171,7 @@ void TestGlViewInput::init()
     m_prompt.ClearTranscript();
     m_window->status.clear();
     m_window->terminalRuns = 0;
+    m_window->controlRefreshes.clear();
     m_pane = std::make_unique<QWidget>();
     m_drawer = std::make_unique<COpenGLDrawer>(m_pane.get());
     m_drawer->SetViewerId(kGlViewInputViewer);
@@ -533,6 +541,7 @@ void TestGlViewInput::clickSelection()
     QVERIFY(a->m_selected && !b->m_selected);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toLongLong(), kGlViewInputViewer);
+    QCOMPARE(m_window->controlRefreshes, QVector<qint64>{kGlViewInputViewer});
     // Ctrl adds b, then Ctrl on a takes a away alone.
     MoveTo(PixelOf(7, 7));
     QTest::mouseClick(m_drawer.get(), Qt::LeftButton, Qt::ControlModifier, PixelOf(7, 7));
@@ -541,9 +550,11 @@ void TestGlViewInput::clickSelection()
     QTest::mouseClick(m_drawer.get(), Qt::LeftButton, Qt::ControlModifier, PixelOf(2, 2));
     QVERIFY(!a->m_selected && b->m_selected);
     // A plain click on empty space clears the selection.
+    m_window->controlRefreshes.clear();
     MoveTo(PixelOf(5, 1));
     QTest::mouseClick(m_drawer.get(), Qt::LeftButton, Qt::NoModifier, PixelOf(5, 1));
     QVERIFY(!a->m_selected && !b->m_selected);
+    QCOMPARE(m_window->controlRefreshes, QVector<qint64>{kGlViewInputViewer});
 }
 
 void TestGlViewInput::boxSelection_data()
@@ -580,6 +591,7 @@ void TestGlViewInput::boxSelection()
     QVERIFY(!c->m_selected);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(modes.size(), 1);
+    QCOMPARE(m_window->controlRefreshes, QVector<qint64>{kGlViewInputViewer});
 }
 
 void TestGlViewInput::measuring()
