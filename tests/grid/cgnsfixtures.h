@@ -221,6 +221,8 @@ enum class ZoneDamage_e
     NoCoordinateY,
     // It stores CoordinateX only.
     OnlyCoordinateX,
+    // It stores CoordinateY in single precision.
+    SingleCoordinateY,
 };
 
 // An unstructured zone of one tetrahedron (12 vertices, the first four its
@@ -244,7 +246,9 @@ inline QByteArray WriteTetraZone(CHdfCgnsWriter &w, const QByteArray &base, cons
         x.resize(3);
     const QByteArray coordinates = w.Empty(zone, "GridCoordinates", "GridCoordinates_t");
     w.Real8(coordinates, "CoordinateX", "DataArray_t", {qint64(x.size())}, x);
-    if (damage != ZoneDamage_e::NoCoordinateY && damage != ZoneDamage_e::OnlyCoordinateX)
+    if (damage == ZoneDamage_e::SingleCoordinateY)
+        w.Real4(coordinates, "CoordinateY", "DataArray_t", {kVertices}, y);
+    else if (damage != ZoneDamage_e::NoCoordinateY && damage != ZoneDamage_e::OnlyCoordinateX)
         w.Real8(coordinates, "CoordinateY", "DataArray_t", {kVertices}, y);
     if (damage != ZoneDamage_e::NoCoordinateZ && damage != ZoneDamage_e::OnlyCoordinateX)
         w.Real8(coordinates, "CoordinateZ", "DataArray_t", {kVertices}, z);

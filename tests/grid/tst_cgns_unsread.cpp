@@ -559,6 +559,9 @@ void TestCgnsUnsRead::zoneCheck_data()
                                     << "Zone 1 of base 1 has no coordinate CoordinateY" << 3;
     QTest::newRow("only CoordinateX") << QString() << 1 << Damage::OnlyCoordinateX << 1 << "Body"
                                       << "Zone 1 of base 1 has no coordinate CoordinateY" << 3;
+    QTest::newRow("single-precision CoordinateY")
+        << QString() << 2 << Damage::SingleCoordinateY << 2 << "Tail"
+        << "Zone 2 of base 1 stores CoordinateY in single precision; only double precision is read" << 3;
     QTest::newRow("2-D base, CoordinateX and CoordinateY")
         << QString() << 2 << Damage::NoCoordinateZ << 2 << "Tail"
         << "Zone 2 of base 1 has no coordinate CoordinateZ; its base is 2-D, and only 3-D zones are read" << 2;
@@ -634,6 +637,19 @@ void TestCgnsUnsRead::zoneCheck()
             QCOMPARE(cg_coord_info(fn, 1, zone, c, &type, stored), 0);
             QVERIFY(missing.captured(1) != QLatin1String(stored));
         }
+    }
+    // The library reads the named coordinate as single precision.
+    const QRegularExpressionMatch single =
+        QRegularExpression(QStringLiteral("stores (\\w+) in single precision")).match(fault.cause);
+    if (single.hasMatch()) {
+        int fn = 0;
+        QVERIFY2(cg_open(QFile::encodeName(file).constData(), CG_MODE_READ, &fn) == 0, cg_get_error());
+        const auto closeFile = qScopeGuard([fn] { cg_close(fn); });
+        DataType_t type = DataTypeNull;
+        char stored[33] = {};
+        QCOMPARE(cg_coord_info(fn, 1, zone, 2, &type, stored), 0);
+        QCOMPARE(QLatin1String(stored), single.captured(1));
+        QCOMPARE(type, RealSingle);
     }
     // A base the file does not have has nothing to refuse.
     QVERIFY(io.CheckUnstructuredCgnsZones(file, 7, &fault));

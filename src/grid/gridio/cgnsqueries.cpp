@@ -243,6 +243,16 @@ bool CGridIO::CheckUnstructuredCgnsZones(const QString &fileName, int base, SCgn
             *fault = {z, name, cause};
             return false;
         }
+        Cgns::DataType_e type = Cgns::DataTypeNull;
+        const QString inexact = UnsCgns::CoordinateNotInDouble(cgns.Index(), base, z, &type);
+        if (!inexact.isEmpty()) {
+            const QString how = type == Cgns::RealSingle ? QStringLiteral("stores %1 in single precision")
+                                                         : QStringLiteral("does not store %1 in double precision");
+            const QString cause = QStringLiteral("Zone %1 of base %2 ").arg(z).arg(base) + how.arg(inexact)
+                                  + QStringLiteral("; only double precision is read");
+            *fault = {z, name, cause};
+            return false;
+        }
     }
     return true;
 }

@@ -468,6 +468,19 @@ QString MissingCoordinate(int fileIndex, int base, int zone)
     return QString();
 }
 
+QString CoordinateNotInDouble(int fileIndex, int base, int zone, Cgns::DataType_e *type)
+{
+    int ncoords = 0;
+    if (Cgns::NCoords(fileIndex, base, zone, &ncoords) != Cgns::CG_OK)
+        ncoords = 0;
+    for (int c = 1; c <= ncoords; ++c) {
+        QString name;
+        if (Cgns::CoordInfo(fileIndex, base, zone, c, type, &name) == Cgns::CG_OK && *type != Cgns::RealDouble)
+            return name;
+    }
+    return QString();
+}
+
 int ReadCgnsZoneCoordinates(int fileIndex, int coordinateCount, int base, int zone, qint64 nv, qint64 offset,
                             double *const xyz[3], const bool components[3])
 {

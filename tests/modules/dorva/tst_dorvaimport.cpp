@@ -372,6 +372,9 @@ void TestDorvaImport::cgnsDamagedZoneChangesNothing_data()
                                     << "Zone 1 of base 1 has no coordinate CoordinateZ";
     QTest::newRow("only CoordinateX in the second zone")
         << CgnsFixture::ZoneDamage_e::OnlyCoordinateX << 2 << 2 << "Zone 2 of base 1 has no coordinate CoordinateY";
+    QTest::newRow("single-precision CoordinateY in the second zone")
+        << CgnsFixture::ZoneDamage_e::SingleCoordinateY << 2 << 2
+        << "Zone 2 of base 1 stores CoordinateY in single precision; only double precision is read";
 }
 
 void TestDorvaImport::cgnsDamagedZoneChangesNothing()

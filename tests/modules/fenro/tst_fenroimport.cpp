@@ -204,6 +204,9 @@ void TestFenroImport::cgnsDamagedZoneChangesNothing_data()
         << "declares 12 vertices, but its coordinate CoordinateX does not hold them";
     QTest::newRow("no CoordinateZ") << CgnsFixture::ZoneDamage_e::NoCoordinateZ
                                     << "Zone 1 of base 1 has no coordinate CoordinateZ";
+    QTest::newRow("single-precision CoordinateY")
+        << CgnsFixture::ZoneDamage_e::SingleCoordinateY
+        << "Zone 1 of base 1 stores CoordinateY in single precision; only double precision is read";
 }
 
 void TestFenroImport::cgnsDamagedZoneChangesNothing()
