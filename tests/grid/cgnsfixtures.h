@@ -215,6 +215,14 @@ enum class ZoneDamage_e
     ShortConnectivity,
     // It has no ZoneType node.
     NoZoneType,
+    // It stores CoordinateX and CoordinateY only.
+    NoCoordinateZ,
+    // It stores CoordinateX and CoordinateZ only.
+    NoCoordinateY,
+    // It stores CoordinateX only.
+    OnlyCoordinateX,
+    // It stores CoordinateY in single precision.
+    SingleCoordinateY,
 };
 
 // An unstructured zone of one tetrahedron (12 vertices, the first four its
@@ -238,8 +246,12 @@ inline QByteArray WriteTetraZone(CHdfCgnsWriter &w, const QByteArray &base, cons
         x.resize(3);
     const QByteArray coordinates = w.Empty(zone, "GridCoordinates", "GridCoordinates_t");
     w.Real8(coordinates, "CoordinateX", "DataArray_t", {qint64(x.size())}, x);
-    w.Real8(coordinates, "CoordinateY", "DataArray_t", {kVertices}, y);
-    w.Real8(coordinates, "CoordinateZ", "DataArray_t", {kVertices}, z);
+    if (damage == ZoneDamage_e::SingleCoordinateY)
+        w.Real4(coordinates, "CoordinateY", "DataArray_t", {kVertices}, y);
+    else if (damage != ZoneDamage_e::NoCoordinateY && damage != ZoneDamage_e::OnlyCoordinateX)
+        w.Real8(coordinates, "CoordinateY", "DataArray_t", {kVertices}, y);
+    if (damage != ZoneDamage_e::NoCoordinateZ && damage != ZoneDamage_e::OnlyCoordinateX)
+        w.Real8(coordinates, "CoordinateZ", "DataArray_t", {kVertices}, z);
     constexpr int kTri3 = 5;
     constexpr int kTetra4 = 10;
     w.Section(zone, "wall", kTri3, 1, 1, {1, 2, 3});

@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -539,26 +540,43 @@ void TestCgnsUnsRead::zoneCheck_data()
     QTest::addColumn<int>("zone");    // 0: every zone reads
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("cause");
+    QTest::addColumn<int>("dimension"); // of the hand-laid base
     using Damage = CgnsFixture::ZoneDamage_e;
-    QTest::newRow("two good zones") << QString() << 0 << Damage::None << 0 << QString() << QString();
+    QTest::newRow("two good zones") << QString() << 0 << Damage::None << 0 << QString() << QString() << 3;
     QTest::newRow("short coordinate array")
         << QString() << 2 << Damage::ShortCoordinate << 2 << "Tail"
-        << "Zone 2 of base 1 declares 12 vertices, but its coordinate CoordinateX does not hold them";
+        << "Zone 2 of base 1 declares 12 vertices, but its coordinate CoordinateX does not hold them" << 3;
     QTest::newRow("short connectivity")
         << QString() << 1 << Damage::ShortConnectivity << 1 << "Body"
-        << "Section 'cells' declares elements 2..3 but stores 4 connectivity values";
+        << "Section 'cells' declares elements 2..3 but stores 4 connectivity values" << 3;
     QTest::newRow("missing zone type") << QString() << 2 << Damage::NoZoneType << 2 << "Tail"
-                                       << "Zone 'Tail' has no readable ZoneType";
+                                       << "Zone 'Tail' has no readable ZoneType" << 3;
+    // The load reads CoordinateX, CoordinateY and CoordinateZ of every zone,
+    // also in a 2-D base.
+    QTest::newRow("no CoordinateZ") << QString() << 2 << Damage::NoCoordinateZ << 2 << "Tail"
+                                    << "Zone 2 of base 1 has no coordinate CoordinateZ" << 3;
+    QTest::newRow("no CoordinateY") << QString() << 1 << Damage::NoCoordinateY << 1 << "Body"
+                                    << "Zone 1 of base 1 has no coordinate CoordinateY" << 3;
+    QTest::newRow("only CoordinateX") << QString() << 1 << Damage::OnlyCoordinateX << 1 << "Body"
+                                      << "Zone 1 of base 1 has no coordinate CoordinateY" << 3;
+    QTest::newRow("single-precision CoordinateY")
+        << QString() << 2 << Damage::SingleCoordinateY << 2 << "Tail"
+        << "Zone 2 of base 1 stores CoordinateY in single precision; only double precision is read" << 3;
+    QTest::newRow("2-D base, CoordinateX and CoordinateY")
+        << QString() << 2 << Damage::NoCoordinateZ << 2 << "Tail"
+        << "Zone 2 of base 1 has no coordinate CoordinateZ; its base is 2-D, and only 3-D zones are read" << 2;
+    QTest::newRow("2-D base, all three coordinates") << QString() << 0 << Damage::None << 0 << QString() << QString()
+                                                     << 2;
     const QString crafted = QStringLiteral(VORNA_TEST_DATA_DIR "/crafted/");
     QTest::newRow("crafted: vertices declared, four stored")
         << crafted + "declared-vertices.cgns" << 0 << Damage::None << 1 << "Zone"
-        << "declares 300000000 vertices, but its coordinate CoordinateX does not hold them";
+        << "declares 300000000 vertices, but its coordinate CoordinateX does not hold them" << 3;
     QTest::newRow("crafted: connectivity declared, not stored")
         << crafted + "hollow-connectivity.cgns" << 0 << Damage::None << 1 << "Zone"
-        << "declares 400000000 values but stores only";
+        << "declares 400000000 values but stores only" << 3;
     QTest::newRow("crafted: structured zone after an unstructured one")
         << crafted + "uns-then-structured.cgns" << 0 << Damage::None << 2 << "B_block"
-        << "Zone 2 of base 1 (B_block) is a structured zone";
+        << "Zone 2 of base 1 (B_block) is a structured zone" << 3;
 }
 
 void TestCgnsUnsRead::zoneCheck()
@@ -569,10 +587,16 @@ void TestCgnsUnsRead::zoneCheck()
     QFETCH(int, zone);
     QFETCH(QString, name);
     QFETCH(QString, cause);
+    QFETCH(int, dimension);
     if (file.isEmpty()) {
-        file = m_dir.filePath(QStringLiteral("check.cgns"));
-        CgnsFixture::CHdfCgnsWriter w(file);
-        const QByteArray base = w.Base("Base", 3, 3);
+        // A file of its own per row: rows of the same size written within a
+        // second would read as the same file.
+        QString tag = QString::fromLatin1(QTest::currentDataTag());
+        tag.replace(QRegularExpression(QStringLiteral("\\W")), QStringLiteral("_"));
+        file = m_dir.filePath(QStringLiteral("check-%1.cgns").arg(tag));
+        // A version the CGNS library reads too.
+        CgnsFixture::CHdfCgnsWriter w(file, 3.4f);
+        const QByteArray base = w.Base("Base", dimension, dimension);
         // Zones are numbered in name order.
         CgnsFixture::WriteTetraZone(w, base, "Body", damaged == 1 ? damage : CgnsFixture::ZoneDamage_e::None);
         CgnsFixture::WriteTetraZone(w, base, "Tail", damaged == 2 ? damage : CgnsFixture::ZoneDamage_e::None);
@@ -597,6 +621,36 @@ void TestCgnsUnsRead::zoneCheck()
     CUnstructuredGridArrays grid(file, zone);
     QVERIFY(io.ReadUnstructuredGrid(grid) != CGridIO::Loaded);
     QCOMPARE(grid.GetCellCount(), qint64(0));
+    // The library finds the same coordinate missing.
+    const QRegularExpressionMatch missing =
+        QRegularExpression(QStringLiteral("has no coordinate (\\w+)")).match(fault.cause);
+    if (missing.hasMatch()) {
+        int fn = 0;
+        QVERIFY2(cg_open(QFile::encodeName(file).constData(), CG_MODE_READ, &fn) == 0, cg_get_error());
+        const auto closeFile = qScopeGuard([fn] { cg_close(fn); });
+        int ncoords = 0;
+        QCOMPARE(cg_ncoords(fn, 1, zone, &ncoords), 0);
+        QVERIFY(ncoords >= 1 && ncoords < 3);
+        for (int c = 1; c <= ncoords; ++c) {
+            DataType_t type;
+            char stored[33] = {};
+            QCOMPARE(cg_coord_info(fn, 1, zone, c, &type, stored), 0);
+            QVERIFY(missing.captured(1) != QLatin1String(stored));
+        }
+    }
+    // The library reads the named coordinate as single precision.
+    const QRegularExpressionMatch single =
+        QRegularExpression(QStringLiteral("stores (\\w+) in single precision")).match(fault.cause);
+    if (single.hasMatch()) {
+        int fn = 0;
+        QVERIFY2(cg_open(QFile::encodeName(file).constData(), CG_MODE_READ, &fn) == 0, cg_get_error());
+        const auto closeFile = qScopeGuard([fn] { cg_close(fn); });
+        DataType_t type = DataTypeNull;
+        char stored[33] = {};
+        QCOMPARE(cg_coord_info(fn, 1, zone, 2, &type, stored), 0);
+        QCOMPARE(QLatin1String(stored), single.captured(1));
+        QCOMPARE(type, RealSingle);
+    }
     // A base the file does not have has nothing to refuse.
     QVERIFY(io.CheckUnstructuredCgnsZones(file, 7, &fault));
 }

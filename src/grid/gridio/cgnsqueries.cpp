@@ -218,6 +218,10 @@ bool CGridIO::CheckUnstructuredCgnsZones(const QString &fileName, int base, SCgn
         fault->cause = QStringLiteral("Cannot read the zones of base %1: %2").arg(base).arg(Cgns::GetError());
         return false;
     }
+    int cellDim = 0;
+    int physDim = 3;
+    if (Cgns::BaseRead(cgns.Index(), base, nullptr, &cellDim, &physDim) != Cgns::CG_OK)
+        physDim = 3;
     for (int z = 1; z <= nzones; ++z) {
         QString name;
         qint64 size[9];
@@ -229,6 +233,24 @@ bool CGridIO::CheckUnstructuredCgnsZones(const QString &fileName, int base, SCgn
         QString error;
         if (!UnsCgns::ReadCgnsZoneCounts(cgns.Index(), base, z, &counts, &error)) {
             *fault = {z, name, error};
+            return false;
+        }
+        const QString missing = UnsCgns::MissingCoordinate(cgns.Index(), base, z);
+        if (!missing.isEmpty()) {
+            QString cause = QStringLiteral("Zone %1 of base %2 has no coordinate %3").arg(z).arg(base).arg(missing);
+            if (physDim < 3)
+                cause += QStringLiteral("; its base is %1-D, and only 3-D zones are read").arg(physDim);
+            *fault = {z, name, cause};
+            return false;
+        }
+        Cgns::DataType_e type = Cgns::DataTypeNull;
+        const QString inexact = UnsCgns::CoordinateNotInDouble(cgns.Index(), base, z, &type);
+        if (!inexact.isEmpty()) {
+            const QString how = type == Cgns::RealSingle ? QStringLiteral("stores %1 in single precision")
+                                                         : QStringLiteral("does not store %1 in double precision");
+            const QString cause = QStringLiteral("Zone %1 of base %2 ").arg(z).arg(base) + how.arg(inexact)
+                                  + QStringLiteral("; only double precision is read");
+            *fault = {z, name, cause};
             return false;
         }
     }

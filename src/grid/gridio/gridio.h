@@ -93,7 +93,7 @@ struct SCgnsZoneFault
 {
     int zone = 0;  // 0 when the file or its base cannot be read
     QString name;  // the zone's name; empty when its node cannot be read
-    QString cause; // what the zone declares that its arrays do not hold
+    QString cause; // what the zone declares that its arrays do not hold, or lacks
 };
 
 // Reads the coordinates of structured blocks (the reader of the concrete

@@ -15,6 +15,9 @@ namespace UnsCgns {
 
 namespace {
 
+// The coordinate arrays the load reads, in the order x, y, z.
+const char *const kCoordinateNames[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
+
 bool IsVolumeType(int type)
 {
     return type == Cgns::TETRA_4 || type == Cgns::PYRA_5 || type == Cgns::PENTA_6 || type == Cgns::HEXA_8;
@@ -446,6 +449,38 @@ bool ReadCgnsZoneCounts(int fileIndex, int base, int zone, SZoneCounts *counts, 
     return true;
 }
 
+QString MissingCoordinate(int fileIndex, int base, int zone)
+{
+    int ncoords = 0;
+    if (Cgns::NCoords(fileIndex, base, zone, &ncoords) != Cgns::CG_OK)
+        ncoords = 0;
+    QSet<QString> stored;
+    for (int c = 1; c <= ncoords; ++c) {
+        Cgns::DataType_e type = Cgns::DataTypeNull;
+        QString name;
+        if (Cgns::CoordInfo(fileIndex, base, zone, c, &type, &name) == Cgns::CG_OK)
+            stored.insert(name);
+    }
+    for (const char *name : kCoordinateNames) {
+        if (!stored.contains(QLatin1String(name)))
+            return QLatin1String(name);
+    }
+    return QString();
+}
+
+QString CoordinateNotInDouble(int fileIndex, int base, int zone, Cgns::DataType_e *type)
+{
+    int ncoords = 0;
+    if (Cgns::NCoords(fileIndex, base, zone, &ncoords) != Cgns::CG_OK)
+        ncoords = 0;
+    for (int c = 1; c <= ncoords; ++c) {
+        QString name;
+        if (Cgns::CoordInfo(fileIndex, base, zone, c, type, &name) == Cgns::CG_OK && *type != Cgns::RealDouble)
+            return name;
+    }
+    return QString();
+}
+
 int ReadCgnsZoneCoordinates(int fileIndex, int coordinateCount, int base, int zone, qint64 nv, qint64 offset,
                             double *const xyz[3], const bool components[3])
 {
@@ -458,7 +493,6 @@ int ReadCgnsZoneCoordinates(int fileIndex, int coordinateCount, int base, int zo
             return 3;
         }
     }
-    static const char *const names[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
     // One value per index direction, as the layer reads them (an
     // unstructured zone has one).
     const qint64 rmin[3] = {1, 1, 1};
@@ -466,8 +500,8 @@ int ReadCgnsZoneCoordinates(int fileIndex, int coordinateCount, int base, int zo
     for (int axis = 0; axis < 3; ++axis) {
         if (!components[axis] || nv == 0)
             continue;
-        if (Cgns::CoordRead(fileIndex, base, zone, QLatin1String(names[axis]), Cgns::RealDouble, rmin, rmax,
-                            xyz[axis] + offset)
+        if (Cgns::CoordRead(fileIndex, base, zone, QLatin1String(kCoordinateNames[axis]), Cgns::RealDouble, rmin,
+                            rmax, xyz[axis] + offset)
             != Cgns::CG_OK) {
             CDebugLog::Instance()->Log(
                 QStringLiteral("failed to read coordinates of vertices from CGNS file: %1").arg(Cgns::GetError()), 2);

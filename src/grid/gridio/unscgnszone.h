@@ -41,6 +41,13 @@ bool ReadUnstructuredZoneSize(int fileIndex, int base, int zone, qint64 *vertice
 // stored arrays (coordinates, connectivity) before it is reported, so the
 // callers may allocate from it. False with *error set otherwise.
 bool ReadCgnsZoneCounts(int fileIndex, int base, int zone, SZoneCounts *counts, QString *error);
+// The first of CoordinateX, CoordinateY and CoordinateZ the zone does not
+// store; empty when it stores all three. The load reads all three, whatever
+// the base's physical dimension.
+QString MissingCoordinate(int fileIndex, int base, int zone);
+// The first coordinate array of the zone not stored in double precision, the
+// only precision the load reads, and its *type; empty when there is none.
+QString CoordinateNotInDouble(int fileIndex, int base, int zone, Cgns::DataType_e *type);
 // True unless some section is MIXED.
 bool IsTypedElementFormat(int fileIndex, int base, int zone);
 // Reads the requested components (x, y, z) of the zone's nv vertices into

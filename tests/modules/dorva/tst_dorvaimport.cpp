@@ -368,6 +368,13 @@ void TestDorvaImport::cgnsDamagedZoneChangesNothing_data()
                                        << "Zone 'Zone1' has no readable ZoneType";
     QTest::newRow("missing zone type in the first of three zones")
         << CgnsFixture::ZoneDamage_e::NoZoneType << 3 << 1 << "Zone 'Zone1' has no readable ZoneType";
+    QTest::newRow("no CoordinateZ") << CgnsFixture::ZoneDamage_e::NoCoordinateZ << 1 << 1
+                                    << "Zone 1 of base 1 has no coordinate CoordinateZ";
+    QTest::newRow("only CoordinateX in the second zone")
+        << CgnsFixture::ZoneDamage_e::OnlyCoordinateX << 2 << 2 << "Zone 2 of base 1 has no coordinate CoordinateY";
+    QTest::newRow("single-precision CoordinateY in the second zone")
+        << CgnsFixture::ZoneDamage_e::SingleCoordinateY << 2 << 2
+        << "Zone 2 of base 1 stores CoordinateY in single precision; only double precision is read";
 }
 
 void TestDorvaImport::cgnsDamagedZoneChangesNothing()

@@ -66,6 +66,7 @@ private slots:
     void cgnsFileMissing_data();
     void cgnsFileMissing();
     void cgnsLongNameInSecondZone();
+    void cgnsDamagedZoneChangesNothing_data();
     void cgnsDamagedZoneChangesNothing();
     void cgnsQuestion();
     void starCDRegions_data();
@@ -191,16 +192,33 @@ void TestFenroImport::cgnsLongNameInSecondZone()
     QCOMPARE(m_simulation->GetItemCount(), 0);
 }
 
-// A zone that does not hold the vertices it declares would import as a
-// block that draws nothing: refused, naming the zone, before anything changes.
+// A zone that does not hold the vertices it declares, or lacks a coordinate,
+// would import as a block that draws nothing: refused, naming the zone,
+// before anything changes.
+void TestFenroImport::cgnsDamagedZoneChangesNothing_data()
+{
+    QTest::addColumn<CgnsFixture::ZoneDamage_e>("damage");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("short coordinate array")
+        << CgnsFixture::ZoneDamage_e::ShortCoordinate
+        << "declares 12 vertices, but its coordinate CoordinateX does not hold them";
+    QTest::newRow("no CoordinateZ") << CgnsFixture::ZoneDamage_e::NoCoordinateZ
+                                    << "Zone 1 of base 1 has no coordinate CoordinateZ";
+    QTest::newRow("single-precision CoordinateY")
+        << CgnsFixture::ZoneDamage_e::SingleCoordinateY
+        << "Zone 1 of base 1 stores CoordinateY in single precision; only double precision is read";
+}
+
 void TestFenroImport::cgnsDamagedZoneChangesNothing()
 {
-    const QString path = Path(QStringLiteral("damaged.cgns"));
+    QFETCH(CgnsFixture::ZoneDamage_e, damage);
+    QFETCH(QString, cause);
+    const QString path = Path(QStringLiteral("damaged-%1.cgns").arg(int(damage)));
     {
         CgnsFixture::CHdfCgnsWriter w(path);
         const QByteArray base = w.Base("Base", 3, 3);
         CgnsFixture::WriteTetraZone(w, base, "Skin");
-        CgnsFixture::WriteTetraZone(w, base, "Core", CgnsFixture::ZoneDamage_e::ShortCoordinate);
+        CgnsFixture::WriteTetraZone(w, base, "Core", damage);
     }
     const QByteArray before = m_simulation->Save();
     m_simulation->BeginChange();
@@ -212,8 +230,7 @@ void TestFenroImport::cgnsDamagedZoneChangesNothing()
     QCOMPARE(Asked().first().title, QStringLiteral("Import CGNS Files Error"));
     const QString text = Asked().first().text;
     QVERIFY2(text.contains(QStringLiteral("The zone \"Core\" of the CGNS file '%1' cannot be read.\n").arg(path)), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("declares 12 vertices, but its coordinate CoordinateX does not hold them")),
-             qPrintable(text));
+    QVERIFY2(text.contains(cause), qPrintable(text));
     QVERIFY(m_simulation->Save() == before);
     QCOMPARE(m_simulation->GetUndoCount(), 0);
     QCOMPARE(m_simulation->GetName(), QStringLiteral("Fenro"));

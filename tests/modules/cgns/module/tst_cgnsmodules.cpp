@@ -302,6 +302,8 @@ bool TestCgnsModules::WriteFolderFile(const QString &setup)
         {QStringLiteral("damaged-coordinate"), CgnsFixture::ZoneDamage_e::ShortCoordinate},
         {QStringLiteral("damaged-connectivity"), CgnsFixture::ZoneDamage_e::ShortConnectivity},
         {QStringLiteral("damaged-type"), CgnsFixture::ZoneDamage_e::NoZoneType},
+        {QStringLiteral("no-coordinate-z"), CgnsFixture::ZoneDamage_e::NoCoordinateZ},
+        {QStringLiteral("only-coordinate-x"), CgnsFixture::ZoneDamage_e::OnlyCoordinateX},
         {QStringLiteral("untyped"), CgnsFixture::ZoneDamage_e::NoZoneType}};
     if (damages.contains(kind)) {
         CgnsFixture::CHdfCgnsWriter w(path);
@@ -459,6 +461,10 @@ void TestCgnsModules::damagedZoneNamed_data()
     QTest::newRow("partition of a layout")
         << QStringList{"flow.cgns:damaged-coordinate", "flow-t2.fvlayout:layout:flow.cgns"} << "Analyze Error"
         << shortCoordinate;
+    QTest::newRow("no CoordinateZ") << QStringList{"flow.cgns:no-coordinate-z"} << "Analyze Error"
+                                    << "Zone 2 of base 1 has no coordinate CoordinateZ";
+    QTest::newRow("only CoordinateX") << QStringList{"flow.cgns:only-coordinate-x"} << "Analyze Error"
+                                      << "Zone 2 of base 1 has no coordinate CoordinateY";
 }
 
 void TestCgnsModules::damagedZoneNamed()
