@@ -7,6 +7,7 @@
 #include "core/geometry.h"
 #include "frame/copytransforms.h"
 #include "frame/drawable.h"
+#include "frame/heldsimulationchange.h"
 #include "frame/mainwindowinterface.h"
 #include "frame/selectablemanager.h"
 #include "view/cameraoperator.h"
@@ -351,6 +352,8 @@ private:
     qint64 m_currentCandidate = -1;
 
     CAnnotationOverlay m_annotations;
+    // A legend's drag, press to release, is one undo step of its simulation.
+    CHeldSimulationChange m_legendDrag;
     CSelectionOutline m_outline{m_gl};
     bool m_offScreen = false;
     QBrush m_offScreenBrush;

@@ -78,8 +78,13 @@ void COpenGLDrawer::PressAnnotationAt(const QPoint &point)
 {
     const qint64 id = HitTestAnnotation(point);
     m_annotations.SetPressed(id);
-    if (id == -1)
+    if (id == -1) {
         m_annotations.SetHeld(nullptr);
+        return;
+    }
+    // A legend's place is part of the display: the drag that may follow is
+    // one undo step; a press without a move leaves none.
+    m_legendDrag.Begin(m_annotations.GetHitSimulationId());
 }
 
 void COpenGLDrawer::SetButtons(Qt::MouseButtons buttons)
@@ -213,6 +218,7 @@ void COpenGLDrawer::mouseReleaseEvent(QMouseEvent *event)
         // A legend drag ends here; nothing else sees this release.
         m_annotations.SetPressed(-1);
         m_annotations.SetHeld(nullptr);
+        m_legendDrag.End();
         return;
     }
     if (OfferToHovered(event, &ISelectable::OnViewMouseRelease))

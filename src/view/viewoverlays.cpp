@@ -238,12 +238,12 @@ QVector<CAnnotationOverlay::SLegend> CAnnotationOverlay::Collect(qint64 viewerId
         for (IDrawable *drawable : CDrawableManager::Instance()->GetDrawables(viewerId, simulationId)) {
             CAnnotationColormap *annotation = drawable->GetAnnotation();
             if (annotation && annotation->IsVisible() && annotation->IsEnabled())
-                legends.append(SLegend{annotation, drawable->GetId(), {}});
+                legends.append(SLegend{annotation, drawable->GetId(), simulationId, {}});
         }
         ISimulation *simulation = simulations.GetSimulation(simulationId);
         CAnnotationColormap *own = simulation ? simulation->GetColormapAnnotation(viewerId, false) : nullptr;
         if (own && own->IsVisible())
-            legends.append(SLegend{own, own->GetDrawableId(), {}});
+            legends.append(SLegend{own, own->GetDrawableId(), simulationId, {}});
     }
     return legends;
 }
@@ -415,6 +415,7 @@ qint64 CAnnotationOverlay::HitTest(const QPoint &point, qint64 viewerId)
         // The simulation's own legend is painted while disabled, never hit.
         if (legend.legend->IsEnabled() && legend.legend->GetRect().contains(point)) {
             m_held = legend.legend;
+            m_hitSimulationId = legend.simulationId;
             return legend.id;
         }
     }

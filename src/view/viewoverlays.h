@@ -75,6 +75,8 @@ public:
     // stored id), which becomes the held one; -1 and nothing held anew
     // without a hit. A legend another one stands for is not hit.
     qint64 HitTest(const QPoint &point, qint64 viewerId);
+    // The simulation whose legend the last hit found, -1 before any.
+    qint64 GetHitSimulationId() const { return m_hitSimulationId; }
 
     // A legend just switched on starts where every new legend starts; moved
     // right past each legend already shown in the viewer that it would
@@ -93,6 +95,7 @@ private:
     {
         CAnnotationColormap *legend = nullptr;
         qint64 id = -1;
+        qint64 simulationId = -1;
         // The legends showing the same bar that this one speaks for.
         QVector<CAnnotationColormap *> others;
     };
@@ -110,4 +113,5 @@ private:
 
     CAnnotation *m_held = nullptr;
     qint64 m_pressed = -1;
+    qint64 m_hitSimulationId = -1;
 };

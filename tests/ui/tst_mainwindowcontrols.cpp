@@ -14,12 +14,14 @@
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
+#include "ui/widgets/multiplehandleslider.h"
 #include "ui/widgets/rangesliders.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDataStream>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QSignalSpy>
@@ -340,6 +342,8 @@ private slots:
     void thresholdGuard();
     void thresholdEnable();
     void colormapModeless();
+    void colormapModelessChangeIsOneUndoStep_data();
+    void colormapModelessChangeIsOneUndoStep();
     void colormapModal();
     void colourRanges_data();
     void colourRanges();
@@ -1066,6 +1070,72 @@ void TestMainWindowControls::colormapModeless()
     QVERIFY(!m_window->GetColormapDialog());
     emit CSelectableManager::Instance()->SignalSelectionChanged(kMainWindowControlsViewer, m_simulation->GetSimulationId());
     QCOMPARE(Item(0)->colormapSaves, 3);
+}
+
+void TestMainWindowControls::colormapModelessChangeIsOneUndoStep_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("typed maximum") << "typed";
+    QTest::newRow("handle dragged") << "drag";
+}
+
+void TestMainWindowControls::colormapModelessChangeIsOneUndoStep()
+{
+    QFETCH(QString, change);
+
+    // An earlier, unrelated step on another item.
+    Select({2});
+    m_window->SlotBindLocalRange(true);
+    QCOMPARE(m_simulation->GetUndoCount(), 1);
+    Select({0});
+    Item(0)->colormap.SetRange(qMakePair(0.0, 10.0));
+    const SColormap before = Item(0)->colormap;
+
+    m_window->SlotColormap();
+    CColormapDialog *dialog = m_window->GetColormapDialog();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    if (change == QLatin1String("typed")) {
+        auto *maximum = dialog->findChild<QLineEdit *>(QStringLiteral("m_pMaxE"));
+        maximum->setText(QStringLiteral("5"));
+        emit maximum->editingFinished();
+        QCOMPARE(Item(0)->colormap.maximum, 5.0);
+    } else {
+        auto *slider = dialog->findChild<CRangeSlider *>(QStringLiteral("m_pSlider"));
+        CSliderHandle *handle = nullptr;
+        for (CSliderHandle *candidate : slider->findChildren<CSliderHandle *>()) {
+            if (candidate->GetIndex() == 1)
+                handle = candidate;
+        }
+        QVERIFY(handle);
+        const QPoint grip = handle->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, grip, handle->mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(handle, &press);
+        for (const double along : {0.6, 0.5, 0.4}) {
+            const QPoint at(int(slider->width() * along), slider->height() / 2);
+            QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(slider, &move);
+        }
+        QCOMPARE(m_simulation->GetChangeDepth(), qint64(1));
+        const QPoint end(int(slider->width() * 0.4), slider->height() / 2);
+        QMouseEvent release(QEvent::MouseButtonRelease, end, slider->mapToGlobal(end), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &release);
+        QVERIFY(Item(0)->colormap.minimum != before.minimum || Item(0)->colormap.maximum != before.maximum);
+    }
+    QCOMPARE(m_simulation->GetChangeDepth(), qint64(0));
+    QCOMPARE(m_simulation->GetUndoCount(), 2);
+
+    // Undo takes back the dialog's change alone; the dialog stays open.
+    m_window->SlotUndo();
+    QCOMPARE(Item(0)->colormap.minimum, before.minimum);
+    QCOMPARE(Item(0)->colormap.maximum, before.maximum);
+    QVERIFY(Item(2)->colormap.bindToLocal);
+    QCOMPARE(m_simulation->GetUndoCount(), 1);
+    dialog->close();
+    MainWindowControlsFlushDeferredDeletes();
 }
 
 void TestMainWindowControls::colormapModal()

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -215,6 +217,9 @@ private slots:
     void nothingSelectedDoesNothing();
     void undoRestoresDisplayTypes();
     void transparencyFromToolbar();
+    void transparencySliderUndoSteps_data();
+    void transparencySliderUndoSteps();
+    void transparencySliderHiddenWhileHeldEndsTheStep();
     void rainbow();
     void colourDialogs();
     void transparencyDialog_data();
@@ -381,17 +386,111 @@ void TestMainWindowDisplay::transparencyFromToolbar()
     m_window->ApplyTransparencyToSelection(25);
     QCOMPARE(m_log, QStringList({"10 alpha 25 1", "11 alpha 25 1", "12 alpha 25 1"}));
     QVERIFY(otherLog.isEmpty());
-    QCOMPARE(m_simulation->GetUndoCount(), 0);
+    // Each value set is an undo step of its own.
+    QCOMPARE(m_simulation->GetUndoCount(), 2);
     QCOMPARE(m_simulation->GetChangeDepth(), qint64(0));
 
     // The toolbar's slider gives transparency: moving it applies at once.
     m_log.clear();
     m_window->GetToolBarWidgets().transparencySlider->setValue(30);
     QCOMPARE(m_log, QStringList({"10 alpha 70 1", "11 alpha 70 1", "12 alpha 70 1"}));
+    QCOMPARE(m_simulation->GetUndoCount(), 3);
     m_log.clear();
+    // The value held already: handed on again, no step.
     m_window->SlotTransparency();
     QCOMPARE(m_log, QStringList({"10 alpha 70 1", "11 alpha 70 1", "12 alpha 70 1"}));
-    QCOMPARE(m_simulation->GetUndoCount(), 0);
+    QCOMPARE(m_simulation->GetUndoCount(), 3);
+}
+
+void TestMainWindowDisplay::transparencySliderUndoSteps_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("transparency");
+    // A drag is one step however many values it passes; a key or a wheel
+    // notch sets one value each.
+    QTest::newRow("drag") << "drag" << 1 << 100;
+    QTest::newRow("two Right keys") << "keys" << 2 << 2;
+    QTest::newRow("wheel notch") << "wheel" << 1 << 3;
+}
+
+void TestMainWindowDisplay::transparencySliderUndoSteps()
+{
+    QFETCH(QString, gesture);
+    QFETCH(int, steps);
+    QFETCH(int, transparency);
+
+    // An earlier, unrelated step that Undo must leave alone.
+    m_window->SlotContourDisplay();
+    QCOMPARE(m_simulation->GetUndoCount(), 1);
+    m_log.clear();
+
+    CSliderWithValue *slider = m_window->GetToolBarWidgets().transparencySlider;
+    slider->resize(200, 30);
+    slider->show();
+    QVERIFY(QTest::qWaitForWindowExposed(slider));
+    if (gesture == QLatin1String("drag")) {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Horizontal;
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->value();
+        option.sliderValue = slider->value();
+        const QPoint handle =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+        const auto send = [slider](QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, slider->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(slider, &event);
+        };
+        send(QEvent::MouseButtonPress, handle, Qt::LeftButton);
+        QVERIFY(slider->isSliderDown());
+        for (const int x : {50, 100, 150, slider->width() + 20})
+            send(QEvent::MouseMove, QPoint(x, handle.y()), Qt::LeftButton);
+        QCOMPARE(m_simulation->GetChangeDepth(), qint64(1));
+        send(QEvent::MouseButtonRelease, QPoint(slider->width() + 20, handle.y()), Qt::NoButton);
+        QVERIFY(m_log.size() > 3 * 2);
+    } else if (gesture == QLatin1String("keys")) {
+        QTest::keyClick(slider, Qt::Key_Right);
+        QTest::keyClick(slider, Qt::Key_Right);
+    } else {
+        const QPoint centre = slider->rect().center();
+        QWheelEvent wheel(centre, slider->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+    }
+    slider->hide();
+    QCOMPARE(slider->value(), transparency);
+    const double alpha = double(100 - transparency) / 100.0;
+    QCOMPARE(m_selectables[0]->drawable.GetAlphaValue(), alpha);
+    QCOMPARE(m_simulation->GetChangeDepth(), qint64(0));
+    QCOMPARE(m_simulation->GetUndoCount(), 1 + steps);
+
+    // Undo takes back the last value set, the whole drag at once.
+    m_window->SlotUndo();
+    const double before = steps == 1 ? 1.0 : 0.99;
+    QCOMPARE(m_selectables[0]->drawable.GetAlphaValue(), before);
+    QCOMPARE(m_selectables[0]->displayType, 4);
+    QCOMPARE(m_simulation->GetUndoCount(), steps);
+}
+
+void TestMainWindowDisplay::transparencySliderHiddenWhileHeldEndsTheStep()
+{
+    CSliderWithValue *slider = m_window->GetToolBarWidgets().transparencySlider;
+    slider->resize(200, 30);
+    slider->show();
+    QVERIFY(QTest::qWaitForWindowExposed(slider));
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(5, 15), slider->mapToGlobal(QPoint(5, 15)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &press);
+    QVERIFY(slider->isSliderDown());
+    QCOMPARE(m_simulation->GetChangeDepth(), qint64(1));
+    // The menu holding it closes before the button comes up.
+    slider->hide();
+    QVERIFY(!slider->isSliderDown());
+    QCOMPARE(m_simulation->GetChangeDepth(), qint64(0));
+    m_window->SlotContourDisplay();
+    QCOMPARE(m_simulation->GetUndoCount(), 1);
 }
 
 void TestMainWindowDisplay::rainbow()

@@ -11,6 +11,7 @@
 #include "core/annotation.h"
 #include "core/prompt.h"
 #include "core/services/preferences.h"
+#include "core/simulationchange.h"
 #include "frame/mainwindowinterface.h"
 #include "frame/widgetmanager.h"
 #include "view/opengldrawer.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDataStream>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QVector>
@@ -92,6 +94,33 @@ public:
     bool answer = true;
 };
 
+// Its undo snapshot is one setting and the place of the legend it is given,
+// so a step shows what a drag moved.
+class CLegendPlaceSimulation : public CSceneSimulation
+{
+public:
+    QByteArray CreateSnapshot() override
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << setting << (legend ? legend->GetPosition() : QPoint());
+        return bytes;
+    }
+    bool RestoreSnapshot(const QByteArray &snapshot) override
+    {
+        QDataStream in(snapshot);
+        QPoint position;
+        in >> setting >> position;
+        if (legend)
+            legend->SetPosition(position);
+        return in.status() == QDataStream::Ok;
+    }
+    bool IsCurrentState(const QByteArray &snapshot) override { return snapshot == CreateSnapshot(); }
+
+    int setting = 0;
+    CAnnotation *legend = nullptr;
+};
+
 class CGlViewInputLegendDrawable : public CLoggedDrawable
 {
 public:
@@ -136,6 +165,7 @@ private slots:
     void pointReportInPickMode();
     void focusRotationPrefersPickedPoint();
     void legendDraggedWithoutSelecting();
+    void legendDragIsOneUndoStep();
     void legendDoubleClickEdits_data();
     void legendDoubleClickEdits();
 
@@ -695,6 +725,43 @@ void TestGlViewInput::legendDraggedWithoutSelecting()
     QCOMPARE(m_drawer->Annotations().GetPressed(), qint64(-1));
     QVERIFY(!m_drawer->Annotations().GetHeld());
     QVERIFY(plate->m_selected);
+}
+
+void TestGlViewInput::legendDragIsOneUndoStep()
+{
+    auto *simulation = new CLegendPlaceSimulation;
+    CPickScene scene(kGlViewInputViewer, simulation);
+    CGlViewInputLegendDrawable drawable(scene.Simulation(), QPoint(10, 10));
+    simulation->legend = &drawable.legend;
+    // An earlier, unrelated step.
+    {
+        const CSimulationChange change(simulation);
+        simulation->setting = 1;
+    }
+    QCOMPARE(simulation->GetUndoCount(), 1);
+
+    // A press and a release without a move leave no step.
+    MoveTo(QPoint(15, 20));
+    QTest::mouseClick(m_drawer.get(), Qt::LeftButton, Qt::NoModifier, QPoint(15, 20));
+    QCOMPARE(simulation->GetUndoCount(), 1);
+    QCOMPARE(simulation->GetChangeDepth(), qint64(0));
+
+    // The drag, however many moves, is one step.
+    QTest::mousePress(m_drawer.get(), Qt::LeftButton, Qt::NoModifier, QPoint(15, 20));
+    DragTo(QPoint(25, 24), Qt::LeftButton);
+    DragTo(QPoint(30, 27), Qt::LeftButton);
+    QCOMPARE(simulation->GetChangeDepth(), qint64(1));
+    QTest::mouseRelease(m_drawer.get(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 27));
+    QCOMPARE(drawable.legend.GetPosition(), QPoint(25, 17));
+    QCOMPARE(simulation->GetChangeDepth(), qint64(0));
+    QCOMPARE(simulation->GetUndoCount(), 2);
+
+    // Undo puts the legend back and leaves the earlier step alone.
+    simulation->Undo();
+    QCOMPARE(drawable.legend.GetPosition(), QPoint(10, 10));
+    QCOMPARE(simulation->setting, 1);
+    QCOMPARE(simulation->GetUndoCount(), 1);
+    simulation->legend = nullptr;
 }
 
 void TestGlViewInput::legendDoubleClickEdits_data()

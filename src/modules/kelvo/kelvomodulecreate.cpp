@@ -8,6 +8,7 @@
 #include "core/item.h"
 #include "core/prompt.h"
 #include "core/selectableinterface.h"
+#include "core/simulationchange.h"
 #include "core/unifydata.h"
 #include "frame/selectablemanager.h"
 #include "frame/widgetmanager.h"
@@ -40,9 +41,8 @@ void RunInUndoStep(CKelvoSimulation *simulation, Operation operation)
 {
     if (!simulation)
         return;
-    simulation->BeginChange();
+    const CSimulationChange change(simulation);
     operation(*simulation);
-    simulation->EndChange(false);
 }
 
 // Makes the new item's selectable in the viewer the simulation's only

@@ -6,6 +6,7 @@
 #include "core/item.h"
 #include "core/prompt.h"
 #include "core/selectableinterface.h"
+#include "core/simulationchange.h"
 #include "core/unifydata.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
@@ -40,10 +41,8 @@ qint64 CPlot3DModule::Register(CPlot3DSimulation *simulation, qint64 viewerId) c
 
 bool CPlot3DModule::ImportInUndoStep(CPlot3DSimulation &simulation)
 {
-    simulation.BeginChange();
-    const bool imported = simulation.ImportWithDialog();
-    simulation.EndChange(false);
-    return imported;
+    const CSimulationChange change(&simulation);
+    return simulation.ImportWithDialog();
 }
 
 void CPlot3DModule::RunCreateCommand(SelectionCommand command)
@@ -51,9 +50,8 @@ void CPlot3DModule::RunCreateCommand(SelectionCommand command)
     CPlot3DSimulation *simulation = ActivePlot3DSimulation();
     if (!simulation)
         return;
-    simulation->BeginChange();
+    const CSimulationChange change(simulation);
     command(*simulation, GetActiveViewerId());
-    simulation->EndChange(false);
 }
 
 void CPlot3DModule::SlotCreateSurface()

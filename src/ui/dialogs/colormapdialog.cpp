@@ -3,6 +3,7 @@
 #include "core/colormaps/colormapnames.h"
 #include "core/numbertext.h"
 #include "core/services/preferences.h"
+#include "core/simulationchange.h"
 #include "frame/fontincrease.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
@@ -83,6 +84,9 @@ CColormapDialog::CColormapDialog(QWidget *parent)
     m_ui->m_pContourAmountE->setValue(kDefaultContours);
     connect(m_ui->m_pSlider, &CRangeSlider::MinValueChanged, this, &CColormapDialog::SlotMinValueChanged);
     connect(m_ui->m_pSlider, &CRangeSlider::MaxValueChanged, this, &CColormapDialog::SlotMaxValueChanged);
+    // A handle's drag is one undo step from press to release.
+    connect(m_ui->m_pSlider, &CRangeSlider::HandlePressed, this, [this] { m_rangeDrag.Begin(m_SimulationId); });
+    connect(m_ui->m_pSlider, &CRangeSlider::HandleReleased, this, [this] { m_rangeDrag.End(); });
     m_ui->m_pSlider->SetInverted(true);
     m_ui->m_pTabWidget->setCurrentIndex(0);
     // The generated form connects the on_<widget>_<signal> slots by name.
@@ -100,6 +104,11 @@ QList<ISelectable *> CColormapDialog::Selectables() const
             selectables.append(s);
     }
     return selectables;
+}
+
+ISimulation *CColormapDialog::Simulation() const
+{
+    return CSimulationManager::Instance()->GetSimulation(m_SimulationId);
 }
 
 void CColormapDialog::UpdateViewer() const
@@ -191,6 +200,7 @@ void CColormapDialog::ApplyColormapToSelection()
 {
     const CRangeSlider *slider = m_ui->m_pSlider;
     m_Colormap.SetRange(qMakePair(slider->GetHandleValue(0), slider->GetHandleValue(1)));
+    const CSimulationChange change(Simulation());
     // Sub-items keep their own colormap: only own and children's drawables
     // are saved, so only they may change.
     for (ISelectable *s : Selectables()) {
@@ -271,6 +281,7 @@ void CColormapDialog::on_m_pContourAmountE_valueChanged(int count)
 {
     if (m_bRefreshing)
         return;
+    const CSimulationChange change(Simulation());
     for (ISelectable *s : Selectables())
         s->SetContourCount(count, false);
     UpdateViewer();
@@ -291,6 +302,7 @@ void CColormapDialog::on_m_pCancelB_clicked()
 
 void CColormapDialog::RestoreSelection()
 {
+    const CSimulationChange change(Simulation());
     for (ISelectable *s : Selectables()) {
         s->RestoreColormap();
         s->SetSelected(true);
@@ -301,6 +313,7 @@ void CColormapDialog::RestoreSelection()
 
 void CColormapDialog::done(int result)
 {
+    m_rangeDrag.End();
     if (result == QDialog::Rejected)
         RestoreSelection();
     QDialog::done(result);

@@ -3,11 +3,15 @@
 // selected selectables of one simulation in one view, and the look of their
 // colour-bar legends, as a live preview. Every change reaches the drawables
 // and legends at once; "OK" keeps it, any rejection ("Cancel", Escape, the
-// window's close button) puts back what the latest filling found.
+// window's close button) puts back what the latest filling found. Each change
+// is one undo step of the simulation (a drag of the range's handles one in
+// all); a caller that runs the dialog inside a step of its own makes the
+// whole session one.
 
 #include "core/annotation.h"
 #include "core/colormaps/colormap.h"
 #include "core/selectableinterface.h"
+#include "frame/heldsimulationchange.h"
 
 #include <QDialog>
 #include <QList>
@@ -18,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+class ISimulation;
 class QPushButton;
 struct SColormapDialogForm;
 
@@ -85,6 +90,8 @@ private slots:
 private:
     // The edited selectables that still exist, in the manager's order.
     QList<ISelectable *> Selectables() const;
+    // The simulation the dialog was filled from, or null.
+    ISimulation *Simulation() const;
     // Gives every edited selectable the working colormap, unbound from its
     // local range, and redraws.
     void ApplyColormapToSelection();
@@ -141,4 +148,5 @@ private:
     QVector<SLegendRef> m_Annotations;
     // A copy of each edited legend at the latest filling, by position.
     std::vector<CAnnotationColormap> m_SavedAnnotations;
+    CHeldSimulationChange m_rangeDrag;
 };

@@ -5,6 +5,7 @@
 
 #include "core/annotation.h"
 #include "core/simulation.h"
+#include "core/simulationchange.h"
 #include "frame/drawablemanager.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
@@ -184,7 +185,10 @@ void CColormapDialog::ApplyToAnnotations(const std::function<void(CAnnotationCol
 
 void CColormapDialog::ChangeLegends(const std::function<void(CAnnotationColormap &)> &operation)
 {
-    ApplyToAnnotations(operation);
+    {
+        const CSimulationChange change(Simulation());
+        ApplyToAnnotations(operation);
+    }
     UpdateViewer();
 }
 
@@ -238,14 +242,17 @@ void CColormapDialog::ToggleShown(QPushButton *button, const std::function<bool(
 
 void CColormapDialog::on_m_pShowLegendCB_clicked(bool checked)
 {
-    const QVector<SLegendRef> legends = m_Annotations;
-    for (const SLegendRef &ref : legends) {
-        CAnnotationColormap *legend = FindLegend(ref);
-        if (!legend || legend->IsVisible() == checked)
-            continue;
-        legend->SetVisible(checked);
-        if (checked)
-            CAnnotationOverlay::PlaceApart(*legend, ref.viewerId);
+    {
+        const CSimulationChange change(Simulation());
+        const QVector<SLegendRef> legends = m_Annotations;
+        for (const SLegendRef &ref : legends) {
+            CAnnotationColormap *legend = FindLegend(ref);
+            if (!legend || legend->IsVisible() == checked)
+                continue;
+            legend->SetVisible(checked);
+            if (checked)
+                CAnnotationOverlay::PlaceApart(*legend, ref.viewerId);
+        }
     }
     UpdateViewer();
 }

@@ -2,6 +2,7 @@
 
 #include "core/selectableinterface.h"
 #include "core/simulation.h"
+#include "core/simulationchange.h"
 #include "frame/drawable.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
@@ -284,6 +285,8 @@ void CSelectableDataDock::EditColormapOf(ISelectable *selectable, qint64 viewerI
     CSelectableManager::Instance()->Select(viewerId, simulationId, selectable);
     CColormapDialog dialog(nullptr);
     dialog.InitFromSelection(viewerId, simulationId, true);
+    // As from the main window's command: the session is one undo step.
+    const CSimulationChange change(CSimulationManager::Instance()->GetSimulation(simulationId));
     DialogRunner::Run(dialog);
 }
 

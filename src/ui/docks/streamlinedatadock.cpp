@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QTextEdit>
 #include <QTimer>
@@ -430,6 +431,8 @@ void CStreamlineDataDock::Refresh()
     if (IsRefreshing())
         return;
 
+    // The fields write back what they are given; that is no edit of the user's.
+    const QScopedValueRollback<bool> filling(m_fillingFields, true);
     const int method = m_form->m_pSeedMethodCB->currentIndex();
     if (method >= 0 && method < Seeding_MethodCount && m_seedingHooks.refreshMethod[method])
         m_seedingHooks.refreshMethod[method]();

@@ -331,6 +331,10 @@ private:
     IOglPane *FindCurrentPane() const;
     // The simulation of the current pair, or null.
     ISimulation *CurrentSimulation() const;
+    // Runs the edit on the current streamline as one undo step of its
+    // simulation; nothing without a current streamline. While the dock fills
+    // its fields from the streamline, what they write back makes no step.
+    void EditStreamline(const std::function<void(CStreamlineSelectable &)> &edit);
     // Whether the simulation's seeds are located in cells (Kelvo and the
     // structured files).
     static bool IsStructured(const ISimulation *simulation);
@@ -366,6 +370,8 @@ private:
     std::unique_ptr<Ui::CStreamlineDataDock> m_form;
     // Kept by address to be recognised in its deletion; never dereferenced.
     const ISelectable *m_boundStreamline = nullptr;
+    // Set while Refresh puts the streamline's values into the fields.
+    bool m_fillingFields = false;
     qint64 m_checkedStreamlineId = -1;
     qint64 m_pickState = kNotPicking;
     std::unique_ptr<CCurveDrawable> m_previewCurve;

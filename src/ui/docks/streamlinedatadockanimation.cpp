@@ -135,8 +135,7 @@ void CStreamlineDataDock::on_m_pAnimSpeedSB_valueChanged(int value)
 
 void CStreamlineDataDock::on_m_pAnimSphereSizeSB_valueChanged(double value)
 {
-    if (CStreamlineSelectable *streamline = GetCurrentStreamline())
-        streamline->SetAnimSphereScale(value);
+    EditStreamline([value](CStreamlineSelectable &s) { s.SetAnimSphereScale(value); });
 }
 
 void CStreamlineDataDock::on_m_pAnimateCB_currentIndexChanged(int index)

@@ -503,16 +503,15 @@ void CStreamlineDataDock::on_m_pRemoveSeedB_clicked()
 
 void CStreamlineDataDock::on_m_pShowSeedsCB_toggled(bool on)
 {
-    if (CStreamlineSelectable *streamline = GetCurrentStreamline()) {
-        streamline->SetShowSeeds(on);
-        streamline->RefreshSeedDrawable();
-    }
+    EditStreamline([on](CStreamlineSelectable &s) {
+        s.SetShowSeeds(on);
+        s.RefreshSeedDrawable();
+    });
 }
 
 void CStreamlineDataDock::on_m_pSeedSizeSB_valueChanged(double value)
 {
-    if (CStreamlineSelectable *streamline = GetCurrentStreamline())
-        streamline->SetSeedSphereScale(value);
+    EditStreamline([value](CStreamlineSelectable &s) { s.SetSeedSphereScale(value); });
 }
 
 // ---------------------------------------------------------------- clipboard

@@ -4,6 +4,7 @@
 
 #include "core/services/progress.h"
 #include "core/simulation.h"
+#include "core/simulationchange.h"
 #include "drawables/linedrawables.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
@@ -11,6 +12,7 @@
 #include "selectables/streamline/streamlineselectable.h"
 #include "ui/runner/dialogrunner.h"
 
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -24,6 +26,16 @@ constexpr int kStreamlineQuietSeedLimit = 1000;
 void CStreamlineDataDock::UpdateCurrentViewer() const
 {
     CWidgetManager::Instance()->UpdateViewer(GetCurrent().viewerId, false, true);
+}
+
+void CStreamlineDataDock::EditStreamline(const std::function<void(CStreamlineSelectable &)> &edit)
+{
+    CStreamlineSelectable *streamline = GetCurrentStreamline();
+    if (!streamline)
+        return;
+    ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(streamline->GetSimulationId());
+    const CSimulationChange change(m_fillingFields ? nullptr : simulation);
+    edit(*streamline);
 }
 
 void CStreamlineDataDock::on_m_pIntegrateB_clicked()
@@ -93,27 +105,20 @@ void CStreamlineDataDock::on_m_pIntegrationDirectionCB_currentIndexChanged(int i
 {
     if (IsRefreshing())
         return;
-    CStreamlineSelectable *streamline = GetCurrentStreamline();
+    const CStreamlineSelectable *streamline = GetCurrentStreamline();
     if (!streamline || index < 0 || index == streamline->GetIntegratorDirection())
         return;
-    ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(streamline->GetSimulationId());
-    if (simulation)
-        simulation->BeginChange();
-    streamline->SetIntegratorDirection(index);
-    if (simulation)
-        simulation->EndChange(false);
+    EditStreamline([index](CStreamlineSelectable &s) { s.SetIntegratorDirection(index); });
 }
 
 void CStreamlineDataDock::on_m_pMaxStepsSB_valueChanged(int value)
 {
-    if (CStreamlineSelectable *streamline = GetCurrentStreamline())
-        streamline->SetMaxSteps(value);
+    EditStreamline([value](CStreamlineSelectable &s) { s.SetMaxSteps(value); });
 }
 
 void CStreamlineDataDock::on_m_pStepsPerCellSB_valueChanged(int value)
 {
-    if (CStreamlineSelectable *streamline = GetCurrentStreamline())
-        streamline->SetStepsPerCell(value);
+    EditStreamline([value](CStreamlineSelectable &s) { s.SetStepsPerCell(value); });
 }
 
 void CStreamlineDataDock::on_m_pColorVariableCB_currentIndexChanged(int index)
@@ -124,7 +129,8 @@ void CStreamlineDataDock::on_m_pColorVariableCB_currentIndexChanged(int index)
     if (!streamline || index < 0)
         return;
     const QVariant data = m_form->m_pColorVariableCB->itemData(index);
-    streamline->SetScalarVariableId(data.isValid() ? data.toLongLong() : -1, false);
+    const qint64 variableId = data.isValid() ? data.toLongLong() : -1;
+    EditStreamline([variableId](CStreamlineSelectable &s) { s.SetScalarVariableId(variableId, false); });
     UpdateCurrentViewer();
 }
 
@@ -158,10 +164,9 @@ void CStreamlineDataDock::on_m_pLineThicknessStreamLinesE_valueChanged(double wi
 {
     if (!m_boundStreamline)
         return;
-    CStreamlineSelectable *streamline = GetCurrentStreamline();
-    if (!streamline)
+    if (!GetCurrentStreamline())
         return;
-    streamline->SetLineThickness(width, false);
+    EditStreamline([width](CStreamlineSelectable &s) { s.SetLineThickness(width, false); });
     UpdateCurrentViewer();
 }
 
@@ -173,6 +178,7 @@ void CStreamlineDataDock::RefreshLineThickness()
     if (!streamline)
         return;
     // Not blocked: the width goes back to the drawables and the view.
+    const QScopedValueRollback<bool> filling(m_fillingFields, true);
     m_form->m_pLineThicknessStreamLinesE->setValue(streamline->GetLineThickness());
     if (const CMultiLineDrawable *lines = streamline->GetStreamlineDrawable()) {
         const QSignalBlocker blocker(m_form->m_pLineStyleStreamLinesCB);

@@ -5,6 +5,7 @@
 
 #include "core/colormaps/colormap.h"
 #include "core/services/preferences.h"
+#include "frame/heldsimulationchange.h"
 #include "frame/itempanel.h"
 #include "frame/mainwindowinterface.h"
 #include "frame/restartfile.h"
@@ -169,7 +170,7 @@ public:
 
     // Display commands on the selection: each hands one value to every
     // selected selectable of the active simulation in the active view, as one
-    // undo step (transparency makes none), then redraws.
+    // undo step, then redraws.
     void ApplyDisplayTypeToSelection(int displayType);
     void ApplyVisibilityToSelection(bool visible);
     void ApplyNodeVisibilityToSelection(bool visible);
@@ -179,7 +180,8 @@ public:
     // The window's last wireframe colour, or its last shade colour.
     void ApplyColorToSelection(bool wireframe);
     void ApplyLineThicknessToSelection(double thickness);
-    // Without a selection, every selectable of the active simulation in the view.
+    // Without a selection, every selectable of the active simulation in the
+    // view; a drag of the toolbar slider is one step from press to release.
     void ApplyTransparencyToSelection(int opacityPercent);
     // 0 none, 1 wireframe, 2 bounding box: how every 3-D pane draws while the user moves it.
     void SetDemotionMode(int mode);
@@ -630,6 +632,8 @@ public slots:
     virtual void SlotMinThresholdEditingFinished();
     virtual void SlotMaxThresholdEditingFinished();
     virtual void SlotAlphaChanged();
+    void SlotAlphaSliderPressed();
+    void SlotAlphaSliderReleased();
     virtual void SlotBindLocalRange(bool on);
 
 private:
@@ -712,6 +716,7 @@ private:
 
     SColormap m_colormap;
     QPointer<CColormapDialog> m_colormapDialog;
+    CHeldSimulationChange m_alphaDrag;
     // ---- Simulation documents: new, open, save, recent files, tabs, undo ----
 public:
     // Module ids in the order of the "New Simulation..." and "Analyze..." entries.

@@ -129,7 +129,8 @@ void CMainWindow::ApplyTransparencyToSelection(int opacityPercent)
         return;
     CWaitCursor wait;
     const bool applyToChildren = IsApplyToChildren();
-    // No undo step: the slider sends many values while it is dragged.
+    // Inside a drag's held step this one records nothing of its own.
+    const CSimulationChange change(CSimulationManager::Instance()->GetSimulation(simulationId));
     for (ISelectable *selectable : targets) {
         if (CSelectableManager::Instance()->GetSelectable(viewerId, simulationId, selectable->GetSelectableId()))
             selectable->SetAlphaPercent(opacityPercent, applyToChildren);
@@ -281,6 +282,17 @@ void CMainWindow::SlotAlphaChanged()
     const CSliderWithValue *slider = m_toolBarWidgets.transparencySlider;
     const int transparency = slider ? slider->value() : 0;
     ApplyTransparencyToSelection(100 - transparency);
+}
+
+void CMainWindow::SlotAlphaSliderPressed()
+{
+    // Every value the drag passes is one undo step with the last.
+    m_alphaDrag.Begin(GetActiveSimulationId(GetActiveViewerId()));
+}
+
+void CMainWindow::SlotAlphaSliderReleased()
+{
+    m_alphaDrag.End();
 }
 
 void CMainWindow::SlotGlobalTransparency()

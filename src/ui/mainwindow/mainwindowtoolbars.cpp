@@ -305,6 +305,8 @@ void CMainWindow::CreateDetachedWidgets()
     button->setEnabled(true);
     connect(perItem, &QAction::changed, button, [button] { button->setEnabled(true); });
     connect(widgets.transparencySlider, &QSlider::valueChanged, this, &CMainWindow::SlotAlphaChanged);
+    connect(widgets.transparencySlider, &QSlider::sliderPressed, this, &CMainWindow::SlotAlphaSliderPressed);
+    connect(widgets.transparencySlider, &QSlider::sliderReleased, this, &CMainWindow::SlotAlphaSliderReleased);
     connect(button, &QToolButton::clicked, this, &CMainWindow::SlotAlphaChanged);
 
     const QString bindText = tr("Bind To Local");

@@ -249,6 +249,7 @@ void CMultipleHandleSlider::BeginDrag(CSliderHandle *pressed)
     m_dragFilter = &pressed->m_filter;
     qApp->installEventFilter(m_dragFilter);
     clearFocus();
+    emit HandlePressed(pressed->m_index);
 }
 
 void CMultipleHandleSlider::DragTo(const QPoint &globalPos)

@@ -113,6 +113,8 @@ public:
     bool HasIntegerValues() const { return m_integerValues; }
 
 signals:
+    // A handle's drag begins.
+    void HandlePressed(qlonglong index);
     void HandleChanged(qlonglong index, double value);
     // -1 at the end of a drag; a handle's index when a release on the slider
     // itself finds that handle active.

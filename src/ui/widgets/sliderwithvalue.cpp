@@ -20,3 +20,11 @@ void CSliderWithValue::sliderChange(SliderChange change)
     const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     QToolTip::showText(mapToGlobal(handle.bottomLeft()), QString::number(value(), 10), this);
 }
+
+void CSliderWithValue::hideEvent(QHideEvent *event)
+{
+    // A menu closed under a held handle sends no release: the drag ends here.
+    if (isSliderDown())
+        setSliderDown(false);
+    QSlider::hideEvent(event);
+}

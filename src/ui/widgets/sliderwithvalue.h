@@ -1,5 +1,6 @@
 #pragma once
-// An integer slider that shows its value in a tool tip while it moves.
+// An integer slider that shows its value in a tool tip while it moves; hidden
+// while held, it is let go (sliderReleased).
 
 #include <QSlider>
 
@@ -12,4 +13,5 @@ public:
 
 protected:
     void sliderChange(SliderChange change) override;
+    void hideEvent(QHideEvent *event) override;
 };

@@ -5,8 +5,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHash>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVariant>
 #include <QtTest>
 
 namespace
@@ -94,6 +97,8 @@ private slots:
     void directionIsStored_data();
     void directionIsStored();
     void maxStepsDefaultRemovesTheKey();
+    void settingIsOneUndoStep_data();
+    void settingIsOneUndoStep();
     void lineStyleSwitchesTubes();
     void chooseStreamlineUnchecksChoosePoints();
     void refreshLineThicknessShowsTheWidth();
@@ -261,12 +266,69 @@ void TestStreamlineIntegration::maxStepsDefaultRemovesTheKey()
     QCOMPARE(streamline->Record().GetInt64(QStringLiteral("MaxSteps"), -1), qint64(300));
     maxSteps->setValue(20000);
     QCOMPARE(streamline->Record().GetInt64(QStringLiteral("MaxSteps"), -1), qint64(-1));
-    QCOMPARE(bench.UndoCount(), before);
+    QCOMPARE(bench.UndoCount(), before + 2);
 
     maxSteps->setValue(77);
     streamline->Record().SetInt64(QStringLiteral("MaxSteps"), 20000, 20000);
     bench.StreamlineDock().Refresh();
     QCOMPARE(maxSteps->value(), 20000);
+}
+
+void TestStreamlineIntegration::settingIsOneUndoStep_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char *field : {"m_pIntegrationDirectionCB", "m_pMaxStepsSB", "m_pStepsPerCellSB",
+                              "m_pLineThicknessStreamLinesE", "m_pShowSeedsCB", "m_pSeedSizeSB",
+                              "m_pAnimSphereSizeSB"})
+        QTest::newRow(field) << QString::fromLatin1(field);
+}
+
+void TestStreamlineIntegration::settingIsOneUndoStep()
+{
+    QFETCH(QString, field);
+    const auto setting = [&field](const CStreamlineSelectable &s) -> QVariant {
+        const QHash<QString, QVariant> all{
+            {QStringLiteral("m_pIntegrationDirectionCB"), s.GetIntegratorDirection()},
+            {QStringLiteral("m_pMaxStepsSB"), s.GetMaxSteps()},
+            {QStringLiteral("m_pStepsPerCellSB"), s.GetStepsPerCell()},
+            {QStringLiteral("m_pLineThicknessStreamLinesE"), s.GetLineThickness()},
+            {QStringLiteral("m_pShowSeedsCB"), s.IsShowSeeds()},
+            {QStringLiteral("m_pSeedSizeSB"), s.GetSeedSphereScale()},
+            {QStringLiteral("m_pAnimSphereSizeSB"), s.GetAnimSphereScale()},
+        };
+        return all.value(field);
+    };
+
+    CStreamlineBench bench;
+    QVERIFY(bench.IsValid());
+    CStreamlineSelectable *streamline = bench.MakeStreamline(CDocksBench::kFirstViewer, {InsideSeed(0)});
+    const qint64 id = streamline->GetSelectableId();
+    streamline->NotifyDoubleClicked();
+    // An earlier, unrelated step: a seed added.
+    const int before = bench.UndoCount();
+    bench.Find<QLineEdit>("m_pAddPointE")->setText(QStringLiteral("2.5 2.5 2.5"));
+    bench.Find<QPushButton>("m_pAddSeedB")->click();
+    QCOMPARE(streamline->GetSeedCount(), 2);
+    QCOMPARE(bench.UndoCount(), before + 1);
+    const QVariant held = setting(*streamline);
+
+    // One value set as a user does: an arrow key, or Space on the check box.
+    QWidget *widget = bench.Find<QWidget>(qPrintable(field));
+    QVERIFY(widget);
+    const bool checkBox = qobject_cast<QCheckBox *>(widget);
+    QTest::keyClick(widget, checkBox ? Qt::Key_Space : Qt::Key_Down);
+    QVERIFY(setting(*streamline) != held);
+    QCOMPARE(bench.UndoCount(), before + 2);
+    QCOMPARE(bench.Simulation().GetChangeDepth(), qint64(0));
+
+    // Undo brings the value back and nothing else.
+    bench.Window().SlotUndo();
+    auto *restored = dynamic_cast<CStreamlineSelectable *>(
+        CSelectableManager::Instance()->GetSelectable(CDocksBench::kFirstViewer, bench.SimulationId(), id));
+    QVERIFY(restored);
+    QCOMPARE(setting(*restored), held);
+    QCOMPARE(restored->GetSeedCount(), 2);
+    QCOMPARE(bench.UndoCount(), before + 1);
 }
 
 void TestStreamlineIntegration::lineStyleSwitchesTubes()

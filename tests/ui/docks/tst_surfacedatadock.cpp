@@ -839,7 +839,8 @@ void TestSurfaceDataDock::colormap()
     // Something else is selected when the button is pressed.
     bench.Fixture().Select(CDocksBench::kFirstViewer, {face});
     const int faceColormap = face->GetColormapIndex();
-    const int chosen = surface->GetColormapIndex() == 3 ? 4 : 3;
+    const int surfaceColormap = surface->GetColormapIndex();
+    const int chosen = surfaceColormap == 3 ? 4 : 3;
     QVERIFY(chosen != faceColormap);
     QVERIFY(IconImage(*form.m_pColormapB) != BarImage(chosen));
 
@@ -859,7 +860,14 @@ void TestSurfaceDataDock::colormap()
     QCOMPARE(face->GetColormapIndex(), faceColormap);
     QCOMPARE(IconImage(*form.m_pColormapB), BarImage(chosen));
     QCOMPARE(form.m_pColormapB->iconSize(), QSize(18, 18));
-    QCOMPARE(bench.UndoCount(), 0);
+    // The dialog's session is one undo step, which Undo takes back.
+    QCOMPARE(bench.UndoCount(), 1);
+    const qint64 surfaceId = surface->GetSelectableId();
+    bench.Window().SlotUndo();
+    const ISelectable *restored =
+        CSelectableManager::Instance()->GetSelectable(CDocksBench::kFirstViewer, bench.SimulationId(), surfaceId);
+    QVERIFY(restored);
+    QCOMPARE(restored->GetColormapIndex(), surfaceColormap);
 }
 
 void TestSurfaceDataDock::colormapWithoutRunner()
