@@ -69,6 +69,12 @@ CStreamlineDataDock::CStreamlineDataDock(QWidget *parent)
     ApplyFontIncrease(*CPreferences::Instance(), this, false);
     // The form's second tab has no use in this dock.
     m_form->tabWidget->removeTab(1);
+    // Each applied value is an undo step: a typed number applies once, at
+    // Return or when the field is left, not at every digit.
+    for (QAbstractSpinBox *field : std::initializer_list<QAbstractSpinBox *>{
+             m_form->m_pMaxStepsSB, m_form->m_pStepsPerCellSB, m_form->m_pLineThicknessStreamLinesE,
+             m_form->m_pAnimSphereSizeSB, m_form->m_pSeedSizeSB})
+        field->setKeyboardTracking(false);
     ResetState();
     InstallFigureHooks();
     InstallPlaneHooks();

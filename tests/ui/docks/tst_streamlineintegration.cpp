@@ -99,6 +99,8 @@ private slots:
     void maxStepsDefaultRemovesTheKey();
     void settingIsOneUndoStep_data();
     void settingIsOneUndoStep();
+    void typedSettingIsOneUndoStep_data();
+    void typedSettingIsOneUndoStep();
     void lineStyleSwitchesTubes();
     void chooseStreamlineUnchecksChoosePoints();
     void refreshLineThicknessShowsTheWidth();
@@ -329,6 +331,63 @@ void TestStreamlineIntegration::settingIsOneUndoStep()
     QCOMPARE(setting(*restored), held);
     QCOMPARE(restored->GetSeedCount(), 2);
     QCOMPARE(bench.UndoCount(), before + 1);
+}
+
+void TestStreamlineIntegration::typedSettingIsOneUndoStep_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value");
+    QTest::newRow("max steps") << "m_pMaxStepsSB" << "5000" << 5000.0;
+    QTest::newRow("steps per cell") << "m_pStepsPerCellSB" << "12" << 12.0;
+    QTest::newRow("line width") << "m_pLineThicknessStreamLinesE" << "3.25" << 3.25;
+    QTest::newRow("seed size") << "m_pSeedSizeSB" << "2.125" << 2.125;
+    QTest::newRow("sphere size") << "m_pAnimSphereSizeSB" << "1.5" << 1.5;
+}
+
+// A number typed digit by digit applies once, at Return: one undo step, whose
+// undo brings back the value before the typing.
+void TestStreamlineIntegration::typedSettingIsOneUndoStep()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    const auto setting = [&field](const CStreamlineSelectable &s) -> double {
+        const QHash<QString, double> all{
+            {QStringLiteral("m_pMaxStepsSB"), double(s.GetMaxSteps())},
+            {QStringLiteral("m_pStepsPerCellSB"), double(s.GetStepsPerCell())},
+            {QStringLiteral("m_pLineThicknessStreamLinesE"), s.GetLineThickness()},
+            {QStringLiteral("m_pSeedSizeSB"), s.GetSeedSphereScale()},
+            {QStringLiteral("m_pAnimSphereSizeSB"), s.GetAnimSphereScale()},
+        };
+        return all.value(field);
+    };
+
+    CStreamlineBench bench;
+    QVERIFY(bench.IsValid());
+    CStreamlineSelectable *streamline = bench.MakeStreamline(CDocksBench::kFirstViewer, {InsideSeed(0)});
+    const qint64 id = streamline->GetSelectableId();
+    streamline->NotifyDoubleClicked();
+    const int before = bench.UndoCount();
+    const double held = setting(*streamline);
+    QVERIFY(held != value);
+
+    auto *spin = bench.Find<QAbstractSpinBox>(qPrintable(field));
+    QVERIFY(spin);
+    spin->selectAll();
+    QTest::keyClicks(spin, typed);
+    QCOMPARE(setting(*streamline), held);
+    QCOMPARE(bench.UndoCount(), before);
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(setting(*streamline), value);
+    QCOMPARE(bench.UndoCount(), before + 1);
+
+    bench.Window().SlotUndo();
+    auto *restored = dynamic_cast<CStreamlineSelectable *>(
+        CSelectableManager::Instance()->GetSelectable(CDocksBench::kFirstViewer, bench.SimulationId(), id));
+    QVERIFY(restored);
+    QCOMPARE(setting(*restored), held);
+    QCOMPARE(bench.UndoCount(), before);
 }
 
 void TestStreamlineIntegration::lineStyleSwitchesTubes()
