@@ -81,6 +81,20 @@ void AddUniformFlow(CStreamlineBench &bench)
     bench.AddVariable(QStringLiteral("V"), [](qint64, qint64, qint64) { return 0.0; });
     bench.AddVariable(QStringLiteral("W"), [](qint64, qint64, qint64) { return 0.0; });
 }
+// The streamline's value that a dock field edits, by the field's name.
+QVariant StreamlineFieldSetting(const QString &field, const CStreamlineSelectable &s)
+{
+    const QHash<QString, QVariant> all{
+        {QStringLiteral("m_pIntegrationDirectionCB"), s.GetIntegratorDirection()},
+        {QStringLiteral("m_pMaxStepsSB"), s.GetMaxSteps()},
+        {QStringLiteral("m_pStepsPerCellSB"), s.GetStepsPerCell()},
+        {QStringLiteral("m_pLineThicknessStreamLinesE"), s.GetLineThickness()},
+        {QStringLiteral("m_pShowSeedsCB"), s.IsShowSeeds()},
+        {QStringLiteral("m_pSeedSizeSB"), s.GetSeedSphereScale()},
+        {QStringLiteral("m_pAnimSphereSizeSB"), s.GetAnimSphereScale()},
+    };
+    return all.value(field);
+}
 } // namespace
 
 class TestStreamlineIntegration : public QObject
@@ -288,18 +302,7 @@ void TestStreamlineIntegration::settingIsOneUndoStep_data()
 void TestStreamlineIntegration::settingIsOneUndoStep()
 {
     QFETCH(QString, field);
-    const auto setting = [&field](const CStreamlineSelectable &s) -> QVariant {
-        const QHash<QString, QVariant> all{
-            {QStringLiteral("m_pIntegrationDirectionCB"), s.GetIntegratorDirection()},
-            {QStringLiteral("m_pMaxStepsSB"), s.GetMaxSteps()},
-            {QStringLiteral("m_pStepsPerCellSB"), s.GetStepsPerCell()},
-            {QStringLiteral("m_pLineThicknessStreamLinesE"), s.GetLineThickness()},
-            {QStringLiteral("m_pShowSeedsCB"), s.IsShowSeeds()},
-            {QStringLiteral("m_pSeedSizeSB"), s.GetSeedSphereScale()},
-            {QStringLiteral("m_pAnimSphereSizeSB"), s.GetAnimSphereScale()},
-        };
-        return all.value(field);
-    };
+    const auto setting = [&field](const CStreamlineSelectable &s) { return StreamlineFieldSetting(field, s); };
 
     CStreamlineBench bench;
     QVERIFY(bench.IsValid());
@@ -352,15 +355,8 @@ void TestStreamlineIntegration::typedSettingIsOneUndoStep()
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(double, value);
-    const auto setting = [&field](const CStreamlineSelectable &s) -> double {
-        const QHash<QString, double> all{
-            {QStringLiteral("m_pMaxStepsSB"), double(s.GetMaxSteps())},
-            {QStringLiteral("m_pStepsPerCellSB"), double(s.GetStepsPerCell())},
-            {QStringLiteral("m_pLineThicknessStreamLinesE"), s.GetLineThickness()},
-            {QStringLiteral("m_pSeedSizeSB"), s.GetSeedSphereScale()},
-            {QStringLiteral("m_pAnimSphereSizeSB"), s.GetAnimSphereScale()},
-        };
-        return all.value(field);
+    const auto setting = [&field](const CStreamlineSelectable &s) {
+        return StreamlineFieldSetting(field, s).toDouble();
     };
 
     CStreamlineBench bench;
