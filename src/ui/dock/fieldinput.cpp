@@ -26,23 +26,13 @@ bool TakesWheelAsEdit(const QWidget &widget)
            qobject_cast<const QAbstractSlider *>(&widget);
 }
 
+// Whether the widget stands in a dock (or, with dialogsToo, a dialog).
 // Popups and the dock's own dialogs are windows of their own: the walk stops
 // at the field's window.
-bool InDockOrDialog(const QWidget *widget)
+bool InDock(const QWidget *widget, bool dialogsToo = false)
 {
     for (; widget; widget = widget->parentWidget()) {
-        if (qobject_cast<const CDockWidget *>(widget) || qobject_cast<const QDialog *>(widget))
-            return true;
-        if (widget->isWindow())
-            return false;
-    }
-    return false;
-}
-
-bool InDock(const QWidget *widget)
-{
-    for (; widget; widget = widget->parentWidget()) {
-        if (qobject_cast<const CDockWidget *>(widget))
+        if (qobject_cast<const CDockWidget *>(widget) || (dialogsToo && qobject_cast<const QDialog *>(widget)))
             return true;
         if (widget->isWindow())
             return false;
@@ -85,7 +75,7 @@ public:
         if (!field || !TakesWheelAsEdit(*field))
             return false;
         KeepWheelFromFocusing(*field);
-        if (event->type() == QEvent::Polish || field->hasFocus() || !InDockOrDialog(field))
+        if (event->type() == QEvent::Polish || field->hasFocus() || !InDock(field, true))
             return false;
         // Left ignored, a wheel the user turned goes on to the field's
         // parents, up to the scroll area of the form. An open combo box list

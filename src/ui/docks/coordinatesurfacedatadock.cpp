@@ -157,6 +157,14 @@ void CCoordinateSurfaceDataDock::SetNumberText(QLineEdit *edit, double value, do
     m_shownNumbers.Show(edit, value, scale, precision);
 }
 
+void CCoordinateSurfaceDataDock::ShowPointEdits(QLineEdit *x, QLineEdit *y, QLineEdit *z, const DVector3D &point,
+                                                double scale)
+{
+    SetNumberText(x, point.x, scale);
+    SetNumberText(y, point.y, scale);
+    SetNumberText(z, point.z, scale);
+}
+
 bool CCoordinateSurfaceDataDock::ReadVectorEdits(const QLineEdit *x, const QLineEdit *y, const QLineEdit *z,
                                                  DVector3D &out, bool requireNonZero) const
 {
@@ -425,10 +433,8 @@ void CCoordinateSurfaceDataDock::ShowPlane(const DVector3D &normal, double dista
             SetNumberText(computed.at(std::size_t(i)), components[i], normalScale);
         }
         if (!m_pointGiven) {
-            const DVector3D foot = PlaneFootPoint(normal, distance);
-            SetNumberText(m_form->m_pPointXE, foot.x, PlaneScale(distance));
-            SetNumberText(m_form->m_pPointYE, foot.y, PlaneScale(distance));
-            SetNumberText(m_form->m_pPointZE, foot.z, PlaneScale(distance));
+            ShowPointEdits(m_form->m_pPointXE, m_form->m_pPointYE, m_form->m_pPointZE,
+                           PlaneFootPoint(normal, distance), PlaneScale(distance));
         }
         SetNumberText(m_form->m_pComputedValueE, distance, PlaneScale(distance));
     }

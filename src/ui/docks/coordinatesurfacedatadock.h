@@ -67,6 +67,8 @@ public:
     // start of the text in view; scale is the largest value shown beside
     // it. The edit reads back the exact value until the user changes it.
     void SetNumberText(QLineEdit *edit, double value, double scale, int precision = kDisplayPrecision);
+    // A point's three coordinates so, one scale for all three.
+    void ShowPointEdits(QLineEdit *x, QLineEdit *y, QLineEdit *z, const DVector3D &point, double scale);
     // The three edits as a vector (exact where the dock filled them, as
     // typed elsewhere); false, with out untouched, when one is empty or no
     // number, or, with requireNonZero, when all three are 0.

@@ -74,10 +74,8 @@ void CCoordinateSurfaceDataDock::PointPicked(DVector3D point, IVector3D indices)
         emit SignalMouseClickReceiver(nullptr);
         {
             const CRefreshScope refreshing(*this);
-            const double scale = CShownNumbers::Scale(point);
-            SetNumberText(m_form->m_pPointXE, point.x, scale);
-            SetNumberText(m_form->m_pPointYE, point.y, scale);
-            SetNumberText(m_form->m_pPointZE, point.z, scale);
+            ShowPointEdits(m_form->m_pPointXE, m_form->m_pPointYE, m_form->m_pPointZE, point,
+                           CShownNumbers::Scale(point));
             m_pointGiven = true;
         }
         ApplyNormalAndPoint();
@@ -91,10 +89,7 @@ void CCoordinateSurfaceDataDock::PointPicked(DVector3D point, IVector3D indices)
     {
         const CRefreshScope refreshing(*this);
         const SShownPoint edits = ThreePointEdits(*m_form, index);
-        const double scale = CShownNumbers::Scale(point);
-        SetNumberText(edits.x, point.x, scale);
-        SetNumberText(edits.y, point.y, scale);
-        SetNumberText(edits.z, point.z, scale);
+        ShowPointEdits(edits.x, edits.y, edits.z, point, CShownNumbers::Scale(point));
     }
     ApplyThreePoints();
 }

@@ -144,12 +144,12 @@ QVector<DVector3D> DeclaredFanPoints(const QHash<QString, DVector3D> &points, co
     }
 }
 
-// The unit normal of (a, b, c) as the fan's lines take it: (c - a) x (b - a).
+// The normal of a fan's first triangle.
 DVector3D FanNormal(const QVector<DVector3D> &points)
 {
     if (points.size() < 3)
         return DVector3D(0.0, 0.0, 0.0);
-    return CrossProduct(points.at(2) - points.at(0), points.at(1) - points.at(0)).Normalized();
+    return PhantomTriangleNormal(points.at(0), points.at(1), points.at(2));
 }
 
 // One bound line of a region: false when it is not one that can be read.

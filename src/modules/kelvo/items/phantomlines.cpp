@@ -30,13 +30,6 @@ QString PhantomNumber(double value)
     return FormatInputDouble(value, 6);
 }
 
-// The unit normal of the triangle (a, b, c) as the fan lines take it:
-// (c - a) x (b - a); zero for a degenerate one.
-DVector3D PhantomTriangleNormal(const DVector3D &a, const DVector3D &b, const DVector3D &c)
-{
-    return CrossProduct(c - a, b - a).Normalized();
-}
-
 // One block's rows in order, each step only while the ones before it
 // succeeded; the vertex lines come once, before the first shape line.
 class CPhantomRowWriter
@@ -90,6 +83,11 @@ private:
     bool m_written = false;
 };
 } // namespace
+
+DVector3D PhantomTriangleNormal(const DVector3D &a, const DVector3D &b, const DVector3D &c)
+{
+    return CrossProduct(c - a, b - a).Normalized();
+}
 
 // ---------------------------------------------------------------- CPhantom
 

@@ -245,6 +245,10 @@ private:
     bool SetRadii(const QString &key, const QPointF &radii, bool showMessage);
 };
 
+// The unit normal of the triangle (a, b, c) as a fan's input lines take it:
+// (c - a) x (b - a); zero for a degenerate one.
+DVector3D PhantomTriangleNormal(const DVector3D &a, const DVector3D &b, const DVector3D &c);
+
 class CFanPhantom : public CPhantom
 {
 public:
