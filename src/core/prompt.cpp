@@ -203,13 +203,26 @@ SPromptTextAnswer Text(const CDataPack *record, const SPromptText &request)
     return ServiceFor(record)->AskText(request);
 }
 
-void Critical(const CDataPack *record, const QString &title, const QString &text)
+namespace
+{
+void Box(const CDataPack *record, PromptIcon_e icon, const QString &title, const QString &text)
 {
     SPromptMessage message;
-    message.icon = PromptIcon_Critical;
+    message.icon = icon;
     message.title = title;
     message.text = text;
     Message(record, message);
+}
+} // namespace
+
+void Critical(const CDataPack *record, const QString &title, const QString &text)
+{
+    Box(record, PromptIcon_Critical, title, text);
+}
+
+void Warning(const CDataPack *record, const QString &title, const QString &text)
+{
+    Box(record, PromptIcon_Warning, title, text);
 }
 
 void CriticalAboutFile(const CDataPack *record, const QString &title, const QString &text, const QString &path)

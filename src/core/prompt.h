@@ -238,6 +238,8 @@ SPromptTextAnswer Text(const CDataPack *record, const SPromptText &request);
 
 // A critical box with an OK button.
 void Critical(const CDataPack *record, const QString &title, const QString &text);
+// A warning box with an OK button.
+void Warning(const CDataPack *record, const QString &title, const QString &text);
 // The same with the file it is about under the text, so that a batch run's
 // line names the file too.
 void CriticalAboutFile(const CDataPack *record, const QString &title, const QString &text, const QString &path);

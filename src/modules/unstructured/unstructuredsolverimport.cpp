@@ -38,13 +38,10 @@ void WarnAboutSameBlockNames(CUnstructuredSolverSimulation &simulation, const QL
     }
     if (told.isEmpty())
         return;
-    SPromptMessage message;
-    message.icon = PromptIcon_Warning;
-    message.title = title;
-    message.text = QStringLiteral("The simulation now holds more than one block of each of these names, which the "
-                                  "solver cannot tell apart:\n%1")
-                       .arg(told.join(QLatin1Char('\n')));
-    Prompt::Message(&simulation, message);
+    Prompt::Warning(&simulation, title,
+                    QStringLiteral("The simulation now holds more than one block of each of these names, which the "
+                                   "solver cannot tell apart:\n%1")
+                        .arg(told.join(QLatin1Char('\n'))));
 }
 } // namespace
 

@@ -23,11 +23,7 @@ QString InputExportText(const char *text)
 // file is written all the same.
 void WarnAboutInputFile(const CDataPack *record, const QString &text)
 {
-    SPromptMessage message;
-    message.icon = PromptIcon_Warning;
-    message.title = InputExportText("Export Input File");
-    message.text = text;
-    Prompt::Message(record, message);
+    Prompt::Warning(record, InputExportText("Export Input File"), text);
 }
 } // namespace
 
